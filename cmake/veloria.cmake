@@ -1,0 +1,34 @@
+# Our libraries register classes and resources in static initialisers, as a
+# module's initialisation section would. A static archive would let the linker
+# drop those units, so each layer is an object library: a library links its
+# lower layers for their usage requirements only, and every executable names
+# all the layers whose objects it takes.
+function(veloria_link target scope)
+  target_link_libraries(${target} ${scope} ${ARGN})
+endfunction()
+
+# Embeds files into a library as named resources, read at run time through
+# rtl/resources.h. Usage: veloria_embed(target NAME file NAME file ...)
+function(veloria_embed target)
+  set(args ${ARGN})
+  set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/embedded)
+  file(MAKE_DIRECTORY ${gen_dir})
+  list(LENGTH args n)
+  math(EXPR last "${n} - 1")
+  set(index 0)
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET args ${i} res_name)
+    list(GET args ${j} res_file)
+    get_filename_component(res_path ${res_file} ABSOLUTE)
+    set(out ${gen_dir}/${target}_res${index}.cpp)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DNAME=${res_name} -DFILE=${res_path} -DOUT=${out} -DINDEX=${target}_${index}
+              -P ${PROJECT_SOURCE_DIR}/cmake/embed_resource.cmake
+      DEPENDS ${res_path} ${PROJECT_SOURCE_DIR}/cmake/embed_resource.cmake
+      COMMENT "Embedding ${res_name}")
+    target_sources(${target} PRIVATE ${out})
+    math(EXPR index "${index} + 1")
+  endforeach()
+endfunction()

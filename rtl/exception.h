@@ -1,0 +1,54 @@
+#pragma once
+// The program's error hierarchy. Every error carries a user-facing message and
+// the class name that error boxes print (such as "ECaptureDeviceException").
+
+#include <exception>
+#include <string>
+
+namespace rtl {
+
+class Exception : public std::exception {
+public:
+  explicit Exception(std::string message);
+
+  const std::string& Message() const { return FMessage; }
+  virtual const char* ClassName() const { return "Exception"; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+  // The code address the error was raised from, as error boxes print it.
+  const void* ExceptAddr() const { return FAddress; }
+
+private:
+  std::string FMessage;
+  const void* FAddress;
+};
+
+// Declares an error class with its own printed class name.
+#define RTL_DECLARE_EXCEPTION(Name, Base)                          \
+  class Name : public Base {                                       \
+  public:                                                          \
+    using Base::Base;                                              \
+    const char* ClassName() const override { return #Name; }       \
+  }
+
+// An abort is a silent error: the loop drops it without a dialog.
+RTL_DECLARE_EXCEPTION(EAbort, Exception);
+// Malformed or unresolvable form descriptions.
+RTL_DECLARE_EXCEPTION(EReadError, Exception);
+RTL_DECLARE_EXCEPTION(EConvertError, Exception);
+RTL_DECLARE_EXCEPTION(EArgumentException, Exception);
+RTL_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+
+// The class name and message of any caught error, for the dialogs.
+struct TErrorDescription {
+  std::string ClassName;
+  std::string Message;
+  const void* Address = nullptr;
+  bool IsAbort = false;
+};
+TErrorDescription DescribeError(std::exception_ptr error);
+
+// The message a dialog shows: a full stop is appended when the last
+// character sorts after the full stop.
+std::string MessageWithFullStop(const std::string& message);
+
+}  // namespace rtl

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "sensors/location_component.h"
+#include "sensors/sensor_manager.h"
+
+namespace {
+
+using sensors::TLocationCoord2D;
+
+class TFakeLocationSensor : public sensors::TCustomLocationSensor {
+public:
+  void Report(double lat, double lon, double alt) { ReportLocation(lat, lon, alt); }
+  int Starts = 0, Stops = 0;
+
+protected:
+  void DoStart() override { ++Starts; ForgetLocation(); }
+  void DoStop() override { ++Stops; }
+};
+
+class TFakeSource : public sensors::ISensorSource {
+public:
+  explicit TFakeSource(TFakeLocationSensor** out) : FOut(out) {}
+  std::vector<std::unique_ptr<sensors::TCustomSensor>> Enumerate() override {
+    std::vector<std::unique_ptr<sensors::TCustomSensor>> list;
+    auto sensor = std::make_unique<TFakeLocationSensor>();
+    *FOut = sensor.get();
+    list.push_back(std::move(sensor));
+    return list;
+  }
+
+private:
+  TFakeLocationSensor** FOut;
+};
+
+class LocationComponent : public ::testing::Test {
+protected:
+  void SetUp() override { sensors::TSensorManager::Current().ResetForTesting(); }
+  void TearDown() override { sensors::TSensorManager::Current().ResetForTesting(); }
+};
+
+TEST_F(LocationComponent, WithoutAnySensorActivationDoesNothing) {
+  sensors::TLocationSensor component(nullptr);
+  component.SetActive(true);
+  EXPECT_TRUE(component.Active());
+  EXPECT_EQ(component.Sensor(), nullptr);
+  component.SetActive(false);
+  EXPECT_FALSE(component.Active());
+}
+
+TEST_F(LocationComponent, RaisesOnlyWhenThePositionMoves) {
+  TFakeLocationSensor* fake = nullptr;
+  sensors::TSensorManager::Current().AddSource(std::make_unique<TFakeSource>(&fake));
+  sensors::TLocationSensor component(nullptr);
+  std::vector<std::pair<TLocationCoord2D, TLocationCoord2D>> events;
+  component.SetOnLocationChanged([&](rtl::TObject* sender, const TLocationCoord2D& o, const TLocationCoord2D& n) {
+    EXPECT_EQ(sender, &component);
+    events.emplace_back(o, n);
+  });
+  component.SetActive(true);
+  ASSERT_NE(fake, nullptr);
+  EXPECT_EQ(component.Sensor(), fake);
+  EXPECT_EQ(fake->Starts, 1);
+
+  fake->Report(48.8566, 2.3522, 35);
+  fake->Report(48.8566, 2.3522, 36);  // same position, new altitude: no event
+  fake->Report(48.8567, 2.3522, 36);
+  fake->Report(NAN, 2.0, 0);  // not a position
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(std::isnan(events[0].first.Latitude));
+  EXPECT_DOUBLE_EQ(events[1].first.Latitude, 48.8566);
+  EXPECT_DOUBLE_EQ(events[1].second.Latitude, 48.8567);
+  EXPECT_DOUBLE_EQ(fake->Altitude(), 36);
+
+  component.SetActive(false);
+  EXPECT_EQ(fake->Stops, 1);
+  EXPECT_EQ(component.Sensor(), nullptr);
+  fake->Report(10, 10, 0);
+  EXPECT_EQ(events.size(), 2u);
+
+  component.SetActive(true);  // a new start reports the same place again
+  fake->Report(10, 10, 0);
+  EXPECT_EQ(events.size(), 3u);
+}
+
+}  // namespace
