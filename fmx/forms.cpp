@@ -282,7 +282,16 @@ void TForm::CloseRequested() { Close(); }
 
 TApplication::TApplication(rtl::TComponent* owner) : rtl::TComponent(owner) {}
 
-TApplication::~TApplication() = default;
+TApplication::~TApplication() {
+  DestroyForms();
+  rtl::RemoveExitProcs(this);
+  rtl::SetLoopExceptionHandler(nullptr);
+  rtl::SetUnhandledErrorBox(nullptr);
+  if (FPlatform) {
+    SetPlatform(nullptr);
+    FPlatform.reset();
+  }
+}
 
 void TApplication::Initialize() {
   if (!HasPlatform()) {
@@ -295,7 +304,7 @@ void TApplication::Initialize() {
   rtl::SetUnhandledErrorBox([](const std::string& title, const std::string& text) {
     if (HasPlatform()) ShowMessageBox(title, text, nullptr);
   });
-  rtl::AddExitProc([this] { DestroyForms(); });
+  rtl::AddExitProc([this] { DestroyForms(); }, this);
 }
 
 void TApplication::Run() {

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <vector>
 
+#include "rtl/format.h"
+
 namespace rtl {
 
 const char* const UnhandledErrorTitle = "Erreur d'application";
@@ -12,7 +14,11 @@ const char* const UnhandledErrorTitle = "Erreur d'application";
 namespace {
 
 struct TProgramState {
-  std::vector<std::function<void()>> ExitProcs;
+  struct TExitProc {
+    std::function<void()> Procedure;
+    const void* Owner;
+  };
+  std::vector<TExitProc> ExitProcs;
   TUnhandledErrorBox Box;
   std::string ModuleName = "veloria";
   bool EventsEnded = false;
@@ -47,6 +53,7 @@ std::string UnhandledErrorText(const TErrorDescription& error, const std::string
 }
 
 int RunProgram(const std::function<void()>& body) {
+  InitFormatSettingsFromLocale();
   int exitCode = 0;
   try {
     body();
@@ -57,7 +64,7 @@ int RunProgram(const std::function<void()>& body) {
   SetProgramEventsEnded(true);
   auto& procs = State().ExitProcs;
   while (!procs.empty()) {
-    auto proc = std::move(procs.back());
+    auto proc = std::move(procs.back().Procedure);
     procs.pop_back();
     try {
       proc();
@@ -69,7 +76,14 @@ int RunProgram(const std::function<void()>& body) {
   return exitCode;
 }
 
-void AddExitProc(std::function<void()> procedure) { State().ExitProcs.push_back(std::move(procedure)); }
+void AddExitProc(std::function<void()> procedure, const void* owner) {
+  State().ExitProcs.push_back({std::move(procedure), owner});
+}
+
+void RemoveExitProcs(const void* owner) {
+  auto& procs = State().ExitProcs;
+  std::erase_if(procs, [owner](const TProgramState::TExitProc& p) { return p.Owner == owner; });
+}
 void SetUnhandledErrorBox(TUnhandledErrorBox box) { State().Box = std::move(box); }
 void SetModuleName(const std::string& moduleName) { State().ModuleName = moduleName; }
 bool ProgramEventsEnded() { return State().EventsEnded; }

@@ -14,8 +14,10 @@ namespace rtl {
 // procedure, after the unhandled-error box has been shown.
 int RunProgram(const std::function<void()>& body);
 
-// Exit procedures run after the body, the last added first.
-void AddExitProc(std::function<void()> procedure);
+// Exit procedures run after the body, the last added first. The owner tag
+// lets an object that goes away first take its procedures back.
+void AddExitProc(std::function<void()> procedure, const void* owner = nullptr);
+void RemoveExitProcs(const void* owner);
 
 // Shows the box for an unhandled error; the default writes to stderr.
 using TUnhandledErrorBox = std::function<void(const std::string& title, const std::string& text)>;

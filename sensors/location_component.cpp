@@ -1,6 +1,7 @@
 #include "sensors/location_component.h"
 
 #include "rtl/class_registry.h"
+#include "rtl/program.h"
 #include "sensors/sensor_manager.h"
 
 namespace sensors {
@@ -36,7 +37,8 @@ void TLocationSensor::SetActive(bool active) {
   }
   if (!FSensor) return;
   FSensor->SetOnLocationChanged([this](rtl::TObject*, const TLocationCoord2D& o, const TLocationCoord2D& n) {
-    if (FOnLocationChanged) FOnLocationChanged(this, o, n);
+    // Once the message loop has ended, no handler of the program may run.
+    if (FOnLocationChanged && !rtl::ProgramEventsEnded()) FOnLocationChanged(this, o, n);
   });
   FSensor->Start();
 }

@@ -1,0 +1,58 @@
+#pragma once
+// Runs the main window as the program does (application object, form
+// description, message loop) on the headless platform, with simulated
+// sensors that the test prepares before the window is created.
+
+#include <functional>
+#include <memory>
+
+#include "backends/headless/headless_platform.h"
+#include "backends/headless/simulated_sensors.h"
+#include "fmx/forms.h"
+#include "rtl/format.h"
+#include "rtl/program.h"
+#include "sensors/sensor_manager.h"
+#include "ui/principale.h"
+
+namespace uitest {
+
+class TWindowHarness {
+public:
+  TWindowHarness() {
+    auto& manager = sensors::TSensorManager::Current();
+    manager.ResetForTesting();
+    auto source = std::make_unique<headless::TSimulatedSensorSource>();
+    Sensors = source.get();
+    manager.AddSource(std::move(source));
+    rtl::SetProgramEventsEnded(false);
+    rtl::FormatSettings.DecimalSeparator = U'.';
+    App.Initialize();
+  }
+  ~TWindowHarness() { sensors::TSensorManager::Current().ResetForTesting(); }
+
+  // Creates the window, runs body while the loop runs, then ends the loop
+  // and destroys the window as the program's end does.
+  void Run(const std::function<void(headless::THeadlessWindow&)>& body) {
+    App.CreateForm(Form);
+    Platform.SetRunScript([&](headless::THeadlessPlatform& p) {
+      headless::THeadlessWindow* window = p.MainWindow();
+      window->Render();
+      body(*window);
+    });
+    App.Run();
+    App.DestroyForms();
+  }
+
+  // Clicks the middle of a control, as the user would.
+  static void ClickOn(headless::THeadlessWindow& window, const fmx::TControl& control) {
+    const fmx::TRectF r = control.AbsoluteRect();
+    window.Click((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  }
+
+  headless::THeadlessPlatform Platform;
+  fmx::TApplication App{nullptr};
+  headless::TSimulatedSensorSource* Sensors = nullptr;
+  ui::TForm1* Form = nullptr;
+};
+
+}  // namespace uitest
