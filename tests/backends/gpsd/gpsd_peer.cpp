@@ -5,12 +5,12 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -73,6 +73,35 @@ bool Accepts(unsigned short port) {
   return ok;
 }
 
+// Runs in a child of the test: starts gpsd and ends it as soon as the
+// lifeline closes, which the kernel also does when the test dies. gpsd drops
+// root, which clears a parent-death signal, so that alone would not do.
+[[noreturn]] void RunGuardian(int lifeline, const std::string& port, const std::string& control,
+                              const std::string& feed) {
+  // The test's sockets must close when the test closes them, not live on here.
+  for (int fd = 3; fd < 1024; ++fd)
+    if (fd != lifeline) close(fd);
+  const pid_t daemon = fork();
+  if (daemon == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(GpsdPath, GpsdPath, "-N", "-n", "-S", port.c_str(), "-F", control.c_str(), feed.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char byte;
+  while (read(lifeline, &byte, 1) < 0 && errno == EINTR) {
+  }
+  if (daemon > 0) {
+    kill(daemon, SIGTERM);
+    for (int i = 0; i < 200 && waitpid(daemon, nullptr, WNOHANG) != daemon; ++i) usleep(10000);
+    kill(daemon, SIGKILL);
+    waitpid(daemon, nullptr, 0);
+  }
+  _exit(0);
+}
+
 }  // namespace
 
 std::string NmeaFix(const TFix& fix, int second) {
@@ -119,17 +148,15 @@ bool TGpsdPeer::Start() {
   const std::string control = FDirectory + "/control";
   unlink(control.c_str());
   const std::string feed = "tcp://127.0.0.1:" + std::to_string(BoundPort(FFeedListener));
+  int lifeline[2];
+  if (pipe2(lifeline, O_CLOEXEC) != 0) return false;
   FPid = fork();
   if (FPid == 0) {
-    // Never outlive the test, whatever becomes of it.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    execl(GpsdPath, GpsdPath, "-N", "-n", "-S", FPort.c_str(), "-F", control.c_str(), feed.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
+    close(lifeline[1]);
+    RunGuardian(lifeline[0], FPort, control, feed);
   }
+  close(lifeline[0]);
+  FLifeline = lifeline[1];
   if (FPid < 0) return false;
   pollfd waiting{FFeedListener, POLLIN, 0};
   if (poll(&waiting, 1, 5000) != 1) return false;
@@ -146,17 +173,9 @@ bool TGpsdPeer::Start() {
 void TGpsdPeer::Kill() {
   if (FFeed >= 0) close(FFeed);
   FFeed = -1;
-  if (FPid <= 0) return;
-  kill(FPid, SIGTERM);
-  for (int i = 0; i < 200; ++i) {
-    if (waitpid(FPid, nullptr, WNOHANG) == FPid) {
-      FPid = -1;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  kill(FPid, SIGKILL);
-  waitpid(FPid, nullptr, 0);
+  if (FLifeline >= 0) close(FLifeline);
+  FLifeline = -1;
+  if (FPid > 0) waitpid(FPid, nullptr, 0);
   FPid = -1;
 }
 

@@ -44,7 +44,8 @@ private:
   std::string FPort;
   int FFeedListener = -1;
   int FFeed = -1;
-  pid_t FPid = -1;
+  int FLifeline = -1;
+  pid_t FPid = -1;  // the guardian that runs gpsd
 };
 
 }  // namespace gpsd_test
