@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "backends/headless/headless_loop.h"
+#include "backends/linux/gpsd/gpsd_location_sensor.h"
+#include "backends/linux/gpsd/gpsd_location_source.h"
+#include "sensors/location_component.h"
+#include "sensors/sensor_manager.h"
+#include "tests/backends/gpsd/gpsd_peer.h"
+
+namespace {
+
+using gpsd::TGpsdLocationSensor;
+using gpsd_test::TFix;
+using gpsd_test::TGpsdPeer;
+
+constexpr int WaitMs = 5000;
+
+struct TEvent {
+  sensors::TLocationCoord2D Old;
+  sensors::TLocationCoord2D New;
+  double Altitude;
+};
+
+// A loopback listener that takes every connection and hangs up at once.
+class THangingUpPeer {
+public:
+  THangingUpPeer() {
+    FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(FListener, 16);
+    socklen_t length = sizeof address;
+    getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
+    FPort = std::to_string(ntohs(address.sin_port));
+  }
+  ~THangingUpPeer() { close(FListener); }
+  const std::string& Port() const { return FPort; }
+
+  int HangUpAll() {
+    int count = 0;
+    for (int fd; (fd = accept(FListener, nullptr, nullptr)) >= 0; ++count) close(fd);
+    return count;
+  }
+  bool HangUpNext(int timeoutMs) {
+    pollfd waiting{FListener, POLLIN, 0};
+    return poll(&waiting, 1, timeoutMs) == 1 && HangUpAll() > 0;
+  }
+
+private:
+  int FListener = -1;
+  std::string FPort;
+};
+
+class GpsdLocation : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!TGpsdPeer::Installed()) GTEST_SKIP() << "gpsd is not installed";
+    sensors::TSensorManager::Current().ResetForTesting();
+    FComponent.SetOnLocationChanged(
+        [this](rtl::TObject*, const sensors::TLocationCoord2D& o, const sensors::TLocationCoord2D& n) {
+          FEvents.push_back({o, n, FComponent.Sensor()->Altitude()});
+        });
+  }
+  void TearDown() override {
+    FComponent.SetActive(false);
+    FPeer.Kill();
+    sensors::TSensorManager::Current().ResetForTesting();
+  }
+
+  void UseGpsdOn(const std::string& port) {
+    sensors::TSensorManager::Current().AddSource(std::make_unique<gpsd::TGpsdLocationSource>("127.0.0.1", port));
+  }
+  TGpsdLocationSensor* Sensor() { return dynamic_cast<TGpsdLocationSensor*>(FComponent.Sensor()); }
+  bool WaitUntilStreaming() {
+    return FLoop.PollUntil([this] { return Sensor()->Streaming(); }, WaitMs);
+  }
+  // Starts gpsd, switches the component on and waits for gpsd to accept the
+  // watch, so that no position is sent before the client listens.
+  void StartStreaming() {
+    ASSERT_TRUE(FPeer.Start());
+    UseGpsdOn(FPeer.Port());
+    FComponent.SetActive(true);
+    ASSERT_NE(Sensor(), nullptr);
+    ASSERT_TRUE(WaitUntilStreaming());
+  }
+  void SendFix(const TFix& fix) { ASSERT_TRUE(FPeer.Send(gpsd_test::NmeaFix(fix, FSecond++))); }
+  bool WaitForEvents(std::size_t count) {
+    return FLoop.PollUntil([&] { return FEvents.size() >= count; }, WaitMs);
+  }
+  bool WaitUntilDisconnected() {
+    return FLoop.PollUntil([this] { return FLoop.ActiveWatches() == 0; }, WaitMs);
+  }
+
+  headless::THeadlessLoop FLoop;
+  TGpsdPeer FPeer;
+  sensors::TLocationSensor FComponent{nullptr};
+  std::vector<TEvent> FEvents;
+  int FSecond = 0;
+};
+
+TEST_F(GpsdLocation, PositionsArriveExactlyWithTheirAltitude) {
+  const TFix fixes[] = {
+      {48.8566, 2.3522, 35.0},
+      {-33.8688, 151.2093, 58.5},
+      {-22.9068, -43.1729, -2.25},
+  };
+  StartStreaming();
+  for (const TFix& fix : fixes) {
+    SCOPED_TRACE(fix.Latitude);
+    SendFix(fix);
+    ASSERT_TRUE(WaitForEvents(FEvents.size() + 1));
+    const TEvent& event = FEvents.back();
+    EXPECT_EQ(event.New.Latitude, fix.Latitude);
+    EXPECT_EQ(event.New.Longitude, fix.Longitude);
+    EXPECT_EQ(event.Altitude, *fix.Altitude);
+  }
+  EXPECT_EQ(FEvents.size(), 3u);
+  EXPECT_EQ(FEvents[1].Old.Latitude, 48.8566);
+}
+
+TEST_F(GpsdLocation, ARepeatedPositionRaisesNoEvent) {
+  const TFix paris{48.8566, 2.3522, 35.0};
+  const TFix sydney{-33.8688, 151.2093, 58.5};
+  StartStreaming();
+  SendFix(paris);
+  ASSERT_TRUE(WaitForEvents(1));
+  SendFix(paris);
+  SendFix(sydney);
+  ASSERT_TRUE(WaitForEvents(2));
+  ASSERT_EQ(FEvents.size(), 2u);
+  EXPECT_EQ(FEvents[1].Old.Latitude, paris.Latitude);
+  EXPECT_EQ(FEvents[1].New.Latitude, sydney.Latitude);
+}
+
+TEST_F(GpsdLocation, ATwoDimensionalFixHasNoAltitude) {
+  StartStreaming();
+  SendFix({48.8566, 2.3522, std::nullopt});
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(FEvents[0].New.Latitude, 48.8566);
+  EXPECT_EQ(FEvents[0].New.Longitude, 2.3522);
+  EXPECT_TRUE(std::isnan(FEvents[0].Altitude));
+}
+
+TEST_F(GpsdLocation, WithoutGpsdStartReportsNothingAndStopCancelsTheRetry) {
+  UseGpsdOn(FPeer.Port());
+  FComponent.SetActive(true);
+  ASSERT_NE(Sensor(), nullptr);
+  ASSERT_TRUE(WaitUntilDisconnected());
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 1u);
+  EXPECT_FALSE(Sensor()->Streaming());
+  EXPECT_TRUE(std::isnan(Sensor()->Latitude()));
+  FComponent.SetActive(false);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+  EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+  EXPECT_TRUE(FEvents.empty());
+}
+
+TEST_F(GpsdLocation, RetriesAtDoublingIntervalsUpToThirtySeconds) {
+  THangingUpPeer peer;
+  UseGpsdOn(peer.Port());
+  FComponent.SetActive(true);
+  ASSERT_TRUE(peer.HangUpNext(WaitMs));
+  ASSERT_TRUE(WaitUntilDisconnected());
+  for (unsigned interval : {1000u, 2000u, 4000u, 8000u, 16000u, 30000u, 30000u}) {
+    SCOPED_TRACE(interval);
+    ASSERT_EQ(FLoop.ActiveTimeouts(), 1u);
+    FLoop.AdvanceTime(interval - 1);
+    EXPECT_EQ(peer.HangUpAll(), 0);
+    FLoop.AdvanceTime(1);
+    ASSERT_TRUE(peer.HangUpNext(WaitMs));
+    ASSERT_TRUE(WaitUntilDisconnected());
+  }
+  FComponent.SetActive(false);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+  EXPECT_TRUE(FEvents.empty());
+}
+
+TEST_F(GpsdLocation, PositionsResumeWhenAKilledGpsdComesBack) {
+  StartStreaming();
+  SendFix({48.8566, 2.3522, 35.0});
+  ASSERT_TRUE(WaitForEvents(1));
+
+  FPeer.Kill();
+  ASSERT_TRUE(WaitUntilDisconnected());
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 1u);
+  EXPECT_EQ(FEvents.size(), 1u);
+  EXPECT_EQ(Sensor()->Latitude(), 48.8566);
+  EXPECT_EQ(Sensor()->Altitude(), 35.0);
+
+  ASSERT_TRUE(FPeer.Start());
+  FLoop.AdvanceTime(TGpsdLocationSensor::FirstRetryMs);
+  ASSERT_TRUE(WaitUntilStreaming());
+  SendFix({-22.9068, -43.1729, -2.25});
+  ASSERT_TRUE(WaitForEvents(2));
+  EXPECT_EQ(FEvents[1].New.Latitude, -22.9068);
+  EXPECT_EQ(FEvents[1].Altitude, -2.25);
+}
+
+TEST_F(GpsdLocation, StoppingFromTheEventHandlerLeavesNothingBehind) {
+  StartStreaming();
+  FComponent.SetOnLocationChanged([this](rtl::TObject*, const sensors::TLocationCoord2D&,
+                                         const sensors::TLocationCoord2D& n) {
+    FEvents.push_back({n, n, 0});
+    FComponent.SetActive(false);
+  });
+  ASSERT_TRUE(FPeer.Send(gpsd_test::NmeaFix({48.8566, 2.3522, 35.0}, 1) +
+                         gpsd_test::NmeaFix({-33.8688, 151.2093, 58.5}, 2)));
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_EQ(FEvents.size(), 1u);
+  EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+}
+
+// A peer whose accept queue is full never completes the handshake; a
+// blocking connect would freeze the loop for minutes.
+TEST_F(GpsdLocation, StartDoesNotWaitForAPeerThatNeverAnswers) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  UseGpsdOn(std::to_string(ntohs(address.sin_port)));
+
+  FComponent.SetActive(true);
+  FLoop.PollDescriptors(50);
+  EXPECT_FALSE(Sensor()->Streaming());
+  FComponent.SetActive(false);
+  EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+  for (int fd : fillers) close(fd);
+  close(listener);
+}
+
+}  // namespace
