@@ -19,9 +19,7 @@ namespace {
 
 using media::TTorchMode;
 
-// What one mocked node answers. The handler runs on the testbed's worker
-// thread while the caller waits in its ioctl, but the test reads the log
-// after the fact, so the log takes a lock.
+// What one mocked node answers.
 struct TMockNode {
   std::uint32_t Capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
   bool HasFlashControl = false;
@@ -29,6 +27,8 @@ struct TMockNode {
   std::int32_t LedMode = V4L2_FLASH_LED_MODE_NONE;
 };
 
+// The handler runs on the testbed's worker thread while the caller waits in
+// its ioctl; the test reads the log afterwards, so the log takes a lock.
 struct TMockCameras {
   std::mutex Lock;
   std::map<std::string, TMockNode> Nodes;
