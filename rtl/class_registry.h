@@ -31,6 +31,12 @@ struct TValue {
   std::string KindName() const;
 };
 
+// A stored reference to another component of the same form, by name; the
+// component resolves it once the whole description is read.
+struct TComponentName {
+  std::string Name;
+};
+
 // A handler bound to its form, as an event stores it (a TNotifyEvent or
 // another std::function type); events check the type they receive.
 using TMethodPointer = std::any;
@@ -94,10 +100,14 @@ double ValueAsFloat(const TValue& value);
 std::string ValueAsString(const TValue& value);
 
 template <class V>
-V ValueAs(const TValue& value) {
+std::remove_cvref_t<V> ValueAs(const TValue& value) {
   using T = std::remove_cvref_t<V>;
   if constexpr (std::is_same_v<T, bool>) {
     return ValueAsBool(value);
+  } else if constexpr (std::is_same_v<T, TComponentName>) {
+    if (value.Kind != TValue::TKind::Identifier)
+      throw EConvertError("un nom de composant est attendu, " + value.KindName() + " trouvé");
+    return TComponentName{value.Text};
   } else if constexpr (std::is_enum_v<T>) {
     if (value.Kind != TValue::TKind::Identifier)
       throw EConvertError("un identifiant est attendu, " + value.KindName() + " trouvé");

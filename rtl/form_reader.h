@@ -9,9 +9,11 @@
 //     end
 //   end
 //
-// Values: integers, decimals, 'quoted text' ('' for a quote, #13 style
-// character codes joined with +), identifiers (True, False, enumeration
-// values, handler names) and sets [a, b]. Comments run from // to the line end.
+// Values: integers ($ for hexadecimal), decimals, 'quoted text' ('' for a
+// quote, UTF-8 kept as is, #13 or #$0D character codes written against it,
+// UTF-16 pairs of codes for one character, pieces joined with +), identifiers
+// (True, False, enumeration values, handler names) and sets [a, b]. Comments
+// run from // to the line end; keywords ignore case.
 //
 // Nested objects are created in order, owned by the root, placed under their
 // enclosing object, bound to the root's published field of the same name;

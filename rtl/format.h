@@ -19,8 +19,9 @@ char32_t LocaleDecimalSeparator(const char* localeName);
 // Formats one double with a "%W.Pf" format ("%2.2f", "%3.2f"): fixed point,
 // P decimals, ties rounded away from zero on the exact binary value, no minus
 // sign on a zero result, no grouping, "NAN", "INF", "-INF", and the separator
-// of FormatSettings. The width never pads. Throws EConvertError on any other
-// format.
+// of FormatSettings. A width pads on the left with spaces as printf's does,
+// which "%2.2f" and "%3.2f" never do since "0.00" already has four
+// characters. Throws EConvertError on any other format.
 std::string Format(const std::string& format, double value);
 std::string FormatFixed(double value, int decimals, char32_t separator);
 

@@ -23,7 +23,7 @@ public:
   double Latitude() const { return FLocation.Latitude; }
   double Longitude() const { return FLocation.Longitude; }
   // Height above mean sea level in metres; NaN when unknown.
-  double Altitude() const { return FAltitude; }
+  virtual double Altitude() const { return FAltitude; }
 
   // Called on the user-interface thread when the reported latitude or
   // longitude differs from the previous report.

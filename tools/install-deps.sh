@@ -11,16 +11,35 @@ packages=(
   libumockdev-dev umockdev
   xvfb xauth x11-utils xdotool imagemagick iproute2
   fonts-dejavu-core
+  locales
 )
+
+# Locales the number-text tests read separators from (a comma, a full stop and
+# a multi-byte Arabic decimal separator), as written in /etc/locale.gen.
+locales=("fr_FR.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "ps_AF UTF-8")
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a prints fr_FR.utf8 for fr_FR.UTF-8: compare lower-cased without dashes.
+available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+generate=0
+for entry in "${locales[@]}"; do
+  name=${entry%% *}
+  if ! grep -qx "$(echo "$name" | tr 'A-Z' 'a-z' | tr -d '-')" <<<"$available"; then
+    "${sudo_cmd[@]}" sed -i "s/^# *\(${entry//./\\.}\)\$/\1/" /etc/locale.gen
+    grep -qx "$entry" /etc/locale.gen || echo "$entry" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    generate=1
+  fi
+done
+[ $generate -eq 0 ] || "${sudo_cmd[@]}" locale-gen >/dev/null

@@ -1,0 +1,254 @@
+#include "fmx/controls.h"
+
+#include "fmx/forms.h"
+#include "fmx/layout.h"
+#include "rtl/class_registry.h"
+
+namespace fmx {
+
+TControl::TControl(rtl::TComponent* owner) : TFmxObject(owner) {}
+
+TControl::~TControl() {
+  if (TForm* form = Form()) form->ControlRemoved(this);
+}
+
+void TControl::SetPositionX(float x) { SetBoundsRect(FBounds.Offset(x - FBounds.Left, 0)); }
+void TControl::SetPositionY(float y) { SetBoundsRect(FBounds.Offset(0, y - FBounds.Top)); }
+void TControl::SetWidth(float width) { SetBoundsRect({FBounds.Left, FBounds.Top, FBounds.Left + width, FBounds.Bottom}); }
+void TControl::SetHeight(float height) { SetBoundsRect({FBounds.Left, FBounds.Top, FBounds.Right, FBounds.Top + height}); }
+
+void TControl::SetBoundsRect(const TRectF& bounds) {
+  if (bounds == FBounds) return;
+  const bool resized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
+  Repaint();
+  FBounds = bounds;
+  Repaint();
+  if (resized) {
+    Resized();
+    InvalidateLayout();
+  }
+  // Moving a stacked control can change the order of its siblings.
+  if (FAlign != TAlignLayout::None)
+    if (TControl* parent = ParentControl()) parent->InvalidateLayout();
+}
+
+void TControl::ApplyLayoutBounds(const TRectF& bounds) {
+  if (bounds == FBounds) return;
+  const bool resized = bounds.Width() != FBounds.Width() || bounds.Height() != FBounds.Height();
+  FBounds = bounds;
+  if (resized) Resized();
+}
+
+void TControl::SetAlign(TAlignLayout align) {
+  if (align == FAlign) return;
+  FAlign = align;
+  Realign();
+}
+
+void TControl::SetMargins(const TBounds& margins) {
+  if (margins == FMargins) return;
+  FMargins = margins;
+  Realign();
+}
+
+void TControl::SetOpacity(float opacity) {
+  if (opacity == FOpacity) return;
+  FOpacity = opacity;
+  Repaint();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == FVisible) return;
+  if (!visible && IsFocused()) Form()->SetFocused(nullptr);
+  // Paint the area while the control is showing: before hiding, after showing.
+  if (FVisible) {
+    Repaint();
+    FVisible = false;
+  } else {
+    FVisible = true;
+    Repaint();
+  }
+  Realign();
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == FEnabled) return;
+  FEnabled = enabled;
+  Repaint();
+}
+
+bool TControl::IsFocused() const {
+  TForm* form = Form();
+  return form && form->Focused() == this;
+}
+
+bool TControl::AbsoluteVisible() const {
+  for (const TControl* c = this; c; c = c->ParentControl())
+    if (!c->FVisible) return false;
+  return true;
+}
+
+bool TControl::AbsoluteEnabled() const {
+  for (const TControl* c = this; c; c = c->ParentControl())
+    if (!c->FEnabled) return false;
+  return true;
+}
+
+float TControl::AbsoluteOpacity() const {
+  float opacity = 1;
+  for (const TControl* c = this; c; c = c->ParentControl())
+    opacity *= c->FOpacity * (c->FEnabled ? 1.0f : DisabledOpacity);
+  return opacity;
+}
+
+TRectF TControl::AbsoluteRect() const {
+  TRectF r = FBounds;
+  for (const TControl* p = ParentControl(); p; p = p->ParentControl()) {
+    TPointF shift = p->ChildrenOffset();
+    r = r.Offset(p->FBounds.Left + shift.X, p->FBounds.Top + shift.Y);
+  }
+  return r;
+}
+
+TPointF TControl::AbsoluteToLocal(TPointF p) const {
+  TRectF r = AbsoluteRect();
+  return {p.X - r.Left, p.Y - r.Top};
+}
+
+TControl* TControl::ParentControl() const { return dynamic_cast<TControl*>(Parent()); }
+
+TForm* TControl::Form() const {
+  TFmxObject* p = Parent();
+  while (p) {
+    if (auto* form = dynamic_cast<TForm*>(p)) return form;
+    p = p->Parent();
+  }
+  return nullptr;
+}
+
+void TControl::Repaint() {
+  if (!FVisible) return;
+  TForm* form = Form();
+  if (!form) return;
+  // Only what the ancestors let show needs painting again.
+  TRectF r = AbsoluteRect();
+  for (const TControl* p = ParentControl(); p; p = p->ParentControl()) {
+    if (!p->FVisible) return;
+    if (p->FClipChildren) r = r.Intersect(p->AbsoluteRect());
+  }
+  form->InvalidateRect(r);
+}
+
+void TControl::Realign() {
+  if (TControl* parent = ParentControl())
+    parent->InvalidateLayout();
+  else if (TForm* form = Form())
+    form->InvalidateLayout();
+}
+
+void TControl::InvalidateLayout() {
+  if (TForm* form = Form()) form->InvalidateLayout();
+}
+
+void TControl::ChildrenChanged() { InvalidateLayout(); }
+
+void TControl::ParentChanged() { Realign(); }
+
+void TControl::Loaded() { Realign(); }
+
+void TControl::RealignChildren() {
+  std::vector<TControl*> controls;
+  std::vector<TAlignItem> items;
+  for (TFmxObject* child : Children()) {
+    auto* c = dynamic_cast<TControl*>(child);
+    if (!c || !c->FVisible) continue;
+    controls.push_back(c);
+    items.push_back({c->FAlign, c->FMargins, c->FBounds, c->FixedWidth(), c->FixedHeight()});
+  }
+  std::vector<TRectF> placed = ArrangeAligned(ContentArea(), items);
+  for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
+  for (TControl* c : controls) c->RealignChildren();
+}
+
+void TControl::PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOpacity) {
+  if (!FVisible) return;
+  const float opacity = parentOpacity * FOpacity * (FEnabled ? 1.0f : DisabledOpacity);
+  if (opacity <= 0) return;
+  const bool selfDirty = !dirtyLocal.Intersect(LocalRect()).IsEmpty();
+  if (!selfDirty && FClipChildren) return;
+  if (selfDirty) Paint(canvas, opacity);
+  canvas.Save();
+  if (FClipChildren) canvas.IntersectClip(LocalRect());
+  const TPointF shift = ChildrenOffset();
+  for (TFmxObject* child : Children()) {
+    auto* c = dynamic_cast<TControl*>(child);
+    if (!c || !c->FVisible) continue;
+    TRectF place = c->FBounds.Offset(shift.X, shift.Y);
+    TRectF childDirty = dirtyLocal.Intersect(place);
+    if (childDirty.IsEmpty() && c->ClipChildren()) continue;
+    canvas.Save();
+    canvas.Translate(place.Left, place.Top);
+    c->PaintTo(canvas, dirtyLocal.Offset(-place.Left, -place.Top), opacity);
+    canvas.Restore();
+  }
+  canvas.Restore();
+  AfterPaintChildren(canvas, opacity);
+}
+
+TControl* TControl::ObjectAtPoint(TPointF local) {
+  if (!FVisible || !FEnabled) return nullptr;
+  const bool inside = LocalRect().Contains(local);
+  if (FClipChildren && !inside) return nullptr;
+  const TPointF shift = ChildrenOffset();
+  const auto& children = Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* c = dynamic_cast<TControl*>(*it);
+    if (!c) continue;
+    TPointF p{local.X - c->FBounds.Left - shift.X, local.Y - c->FBounds.Top - shift.Y};
+    if (TControl* hit = c->ObjectAtPoint(p)) return hit;
+  }
+  return inside && FHitTest ? this : nullptr;
+}
+
+namespace {
+
+using C = TControl;
+void SetMargin(C& c, float TBounds::*side, float v) {
+  TBounds m = c.Margins();
+  m.*side = v;
+  c.SetMargins(m);
+}
+
+const bool registered = [] {
+  rtl::RegisterEnum<TAlignLayout>({{"None", TAlignLayout::None},
+                                   {"Top", TAlignLayout::Top},
+                                   {"Left", TAlignLayout::Left},
+                                   {"Right", TAlignLayout::Right},
+                                   {"Bottom", TAlignLayout::Bottom},
+                                   {"Client", TAlignLayout::Client},
+                                   {"Contents", TAlignLayout::Contents}});
+  rtl::RegisterEnum<TTextAlign>(
+      {{"Center", TTextAlign::Center}, {"Leading", TTextAlign::Leading}, {"Trailing", TTextAlign::Trailing}});
+  rtl::TRegisterClass<C>("TControl", "TFmxObject", false)
+      .Property("Align", &C::SetAlign)
+      .Property("Opacity", &C::SetOpacity)
+      .Property("Visible", &C::SetVisible)
+      .Property("Enabled", &C::SetEnabled)
+      .Property("HitTest", &C::SetHitTest)
+      .Property("TabOrder", &C::SetTabOrder)
+      .Property("ClipChildren", &C::SetClipChildren)
+      .Property("Position.X", &C::SetPositionX)
+      .Property("Position.Y", &C::SetPositionY)
+      .Property("Size.Width", &C::SetWidth)
+      .Property("Size.Height", &C::SetHeight)
+      .Property<bool>("Size.PlatformDefault", std::function<void(C&, bool)>([](C&, bool) {}))
+      .Property<float>("Margins.Left", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Left, v); }))
+      .Property<float>("Margins.Top", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Top, v); }))
+      .Property<float>("Margins.Right", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Right, v); }))
+      .Property<float>("Margins.Bottom", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Bottom, v); }));
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace fmx

@@ -1,0 +1,125 @@
+#pragma once
+// Visual controls: placement, alignment, opacity, visibility, enabling, hit
+// testing, focus and painting. Layout only sets rectangles; painting walks
+// the children in creation order, each shifted into its own coordinates.
+
+#include <string>
+
+#include "fmx/canvas.h"
+#include "fmx/fmx_object.h"
+#include "fmx/platform.h"
+#include "fmx/types.h"
+
+namespace fmx {
+
+class TForm;
+
+class TControl : public TFmxObject {
+public:
+  explicit TControl(rtl::TComponent* owner);
+  ~TControl() override;
+
+  // Placement in the parent's coordinates.
+  TPointF Position() const { return {FBounds.Left, FBounds.Top}; }
+  void SetPositionX(float x);
+  void SetPositionY(float y);
+  float Width() const { return FBounds.Width(); }
+  float Height() const { return FBounds.Height(); }
+  void SetWidth(float width);
+  void SetHeight(float height);
+  TRectF BoundsRect() const { return FBounds; }
+  void SetBoundsRect(const TRectF& bounds);
+  // Sets the place a layout pass computed, without asking for another pass.
+  void ApplyLayoutBounds(const TRectF& bounds);
+  TRectF LocalRect() const { return {0, 0, Width(), Height()}; }
+
+  TAlignLayout Align() const { return FAlign; }
+  void SetAlign(TAlignLayout align);
+  const TBounds& Margins() const { return FMargins; }
+  void SetMargins(const TBounds& margins);
+
+  float Opacity() const { return FOpacity; }
+  void SetOpacity(float opacity);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+  bool HitTest() const { return FHitTest; }
+  void SetHitTest(bool hitTest) { FHitTest = hitTest; }
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int tabOrder) { FTabOrder = tabOrder; }
+  bool CanFocus() const { return FCanFocus; }
+  void SetCanFocus(bool canFocus) { FCanFocus = canFocus; }
+  bool ClipChildren() const { return FClipChildren; }
+  void SetClipChildren(bool clip) { FClipChildren = clip; }
+  bool IsFocused() const;
+
+  // The size the style fixes, 0 when free.
+  virtual float FixedWidth() const { return 0; }
+  virtual float FixedHeight() const { return 0; }
+
+  // Visible and enabled up to the form.
+  bool AbsoluteVisible() const;
+  bool AbsoluteEnabled() const;
+  // Own opacity times the parents', with the factor of a disabled control.
+  float AbsoluteOpacity() const;
+  // Rectangle in the form's client coordinates.
+  TRectF AbsoluteRect() const;
+  TPointF AbsoluteToLocal(TPointF p) const;
+  TControl* ParentControl() const;
+  TForm* Form() const;
+
+  // Asks for this control to be painted again / its children re-arranged
+  // before the next paint.
+  void Repaint();
+  void Realign();
+
+  // Draws this control and its children; canvas origin is the control's
+  // top-left corner.
+  void PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOpacity);
+  // The topmost control at a point in local coordinates that takes the
+  // pointer, or nullptr.
+  virtual TControl* ObjectAtPoint(TPointF local);
+
+  // Input hooks, in local coordinates; defaults do nothing.
+  virtual void MouseDown(TMouseButton, TPointF) {}
+  virtual void MouseMove(TPointF) {}
+  virtual void MouseUp(TMouseButton, TPointF) {}
+  virtual void Click() {}
+  // Returns whether the wheel was used; the form offers it to the parents next.
+  virtual bool MouseWheel(float) { return false; }
+  virtual bool KeyDown(const TKeyEvent&) { return false; }
+
+  // Where children are laid out and how they are shifted (scrolling).
+  virtual TRectF ContentArea() const { return LocalRect(); }
+  virtual TPointF ChildrenOffset() const { return {0, 0}; }
+  // Lays out the aligned children of this control, then theirs.
+  virtual void RealignChildren();
+
+protected:
+  virtual void Paint(TCanvas&, float /*opacity*/) {}
+  // Painted over the children (focus marks, scroll bars).
+  virtual void AfterPaintChildren(TCanvas&, float /*opacity*/) {}
+  void ChildrenChanged() override;
+  void ParentChanged() override;
+  void Loaded() override;
+  virtual void Resized() {}
+  void InvalidateLayout();
+
+private:
+  TRectF FBounds{0, 0, 100, 100};
+  TAlignLayout FAlign = TAlignLayout::None;
+  TBounds FMargins;
+  float FOpacity = 1;
+  bool FVisible = true;
+  bool FEnabled = true;
+  bool FHitTest = true;
+  bool FCanFocus = false;
+  bool FClipChildren = false;
+  int FTabOrder = -1;
+};
+
+// The factor applied to the opacity of a control that is not enabled.
+constexpr float DisabledOpacity = 0.6f;
+
+}  // namespace fmx

@@ -1,0 +1,95 @@
+#include "fmx/dialogs.h"
+
+#include <algorithm>
+
+namespace fmx {
+
+namespace {
+
+constexpr TAlphaColor BoxBackground = 0xFF1B2029;
+constexpr TAlphaColor BoxBorder = 0xFF3A4352;
+constexpr TAlphaColor ButtonFace = 0xFF2C3440;
+constexpr TAlphaColor AccentBlue = 0xFF4FA8D8;
+constexpr float BoxWidth = 420;
+constexpr float ButtonWidth = 88;
+constexpr float ButtonHeight = 30;
+constexpr float Pad = 20;
+
+class TMessageBoxHost : public IWindowHost {
+public:
+  explicit TMessageBoxHost(std::string text) : FText(std::move(text)) {}
+
+  bool Dismissed() const { return FDismissed; }
+  float Height() const {
+    // Rough line count for the box's height; the text wraps inside anyway.
+    int lines = 1;
+    int column = 0;
+    for (char c : FText) {
+      if (c == '\n' || ++column > 52) {
+        ++lines;
+        column = 0;
+      }
+    }
+    return Pad * 3 + ButtonHeight + std::min(lines, 12) * 20.0f;
+  }
+
+  void PaintWindow(TCanvas& canvas, const TRectF&) override {
+    TBrush background;
+    background.Color = BoxBackground;
+    canvas.FillRect({0, 0, FWidth, FHeight}, background, 1);
+    canvas.StrokeRect({0, 0, FWidth, FHeight}, BoxBorder, 1, 1);
+    TTextLayout text;
+    text.Font.Size = 14;
+    text.HorzAlign = TTextAlign::Leading;
+    text.VertAlign = TTextAlign::Center;
+    canvas.FillText({Pad, Pad, FWidth - Pad, ButtonTop() - Pad / 2}, FText, text, 1);
+    TBrush face;
+    face.Color = ButtonFace;
+    const TRectF button = ButtonRect();
+    canvas.FillRoundRect(button, 4, face, 1);
+    canvas.StrokeRect(button, AccentBlue, 1, 1);
+    TTextLayout caption = text;
+    caption.HorzAlign = TTextAlign::Center;
+    caption.Font.Bold = true;
+    canvas.FillText(button, "OK", caption, 1);
+  }
+  void ClientResized(float width, float height, float) override {
+    FWidth = width;
+    FHeight = height;
+  }
+  void PointerEvent(const TPointerEvent& event) override {
+    if (event.Kind == TPointerEvent::TKind::Down) FPressedOnButton = ButtonRect().Contains(event.Position);
+    if (event.Kind == TPointerEvent::TKind::Up && FPressedOnButton && ButtonRect().Contains(event.Position))
+      FDismissed = true;
+  }
+  void KeyDown(const TKeyEvent& event) override {
+    if (event.Key == TKey::Return || event.Key == TKey::Escape || event.Key == TKey::Space) FDismissed = true;
+  }
+  void CloseRequested() override { FDismissed = true; }
+  std::string AccessibleText() const override { return FText; }
+
+private:
+  float ButtonTop() const { return FHeight - Pad - ButtonHeight; }
+  TRectF ButtonRect() const { return TRectF::FromSize(FWidth - Pad - ButtonWidth, ButtonTop(), ButtonWidth, ButtonHeight); }
+
+  std::string FText;
+  float FWidth = BoxWidth;
+  float FHeight = 160;
+  bool FDismissed = false;
+  bool FPressedOnButton = false;
+};
+
+}  // namespace
+
+void ShowMessageBox(const std::string& caption, const std::string& text, IPlatformWindow* owner) {
+  TMessageBoxHost host(text);
+  auto window = Platform().CreateWindow(host, TWindowKind::Dialog, owner);
+  host.ClientResized(BoxWidth, host.Height(), 1);
+  window->SetCaption(caption);
+  window->SetClientSize(BoxWidth, host.Height());
+  window->Show();
+  Platform().RunModal([&host] { return host.Dismissed(); });
+  window->Hide();
+}
+
+}  // namespace fmx

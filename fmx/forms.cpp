@@ -1,0 +1,364 @@
+#include "fmx/forms.h"
+
+#include <algorithm>
+
+#include "fmx/dialogs.h"
+#include "fmx/layout.h"
+#include "fmx/style_book.h"
+#include "rtl/class_registry.h"
+#include "rtl/form_reader.h"
+#include "rtl/program.h"
+#include "rtl/resources.h"
+
+namespace fmx {
+
+TApplication* Application = new TApplication(nullptr);
+
+namespace {
+
+constexpr TAlphaColor FocusMarkColor = 0x804FA8D8;  // the accent, dimmed for the night
+
+TPlatformFactory& PlatformFactory() {
+  static TPlatformFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+bool RegisterPlatformFactory(TPlatformFactory factory) {
+  PlatformFactory() = std::move(factory);
+  return true;
+}
+
+// ---- TForm
+
+TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner) {}
+
+TForm::~TForm() {
+  FDestroying = true;
+  DestroyComponents();
+  FWindow.reset();
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  FCaption = caption;
+  if (FWindow) FWindow->SetCaption(caption);
+}
+
+void TForm::SetClientWidth(float width) {
+  FClientWidth = width;
+  if (FWindow) FWindow->SetClientSize(FClientWidth, FClientHeight);
+  InvalidateLayout();
+}
+
+void TForm::SetClientHeight(float height) {
+  FClientHeight = height;
+  if (FWindow) FWindow->SetClientSize(FClientWidth, FClientHeight);
+  InvalidateLayout();
+}
+
+void TForm::SetStyleBook(TStyleBook* styleBook) {
+  FStyleBook = styleBook;
+  InvalidateLayout();
+}
+
+void TForm::LoadAndCreate() {
+  const std::string resource = ClassName();
+  const std::string_view text = rtl::ResourceText(resource);
+  if (text.empty()) throw rtl::EReadError("la description de la fiche " + resource + " est absente");
+  rtl::ReadComponent(*this, text, resource);
+  FNeedsRealign = true;
+  if (FOnCreate) FOnCreate(this);
+}
+
+void TForm::BeforeDestruction() {
+  if (FOnDestroy) {
+    auto handler = std::move(FOnDestroy);
+    FOnDestroy = nullptr;
+    handler(this);
+  }
+}
+
+void TForm::Show() {
+  if (FWindow) return;
+  FWindow = Platform().CreateWindow(*this, TWindowKind::Main, nullptr);
+  FWindow->SetCaption(FCaption);
+  FWindow->SetClientSize(FClientWidth, FClientHeight);
+  FScale = FWindow->Scale();
+  RealignIfNeeded();
+  FWindow->Show();
+}
+
+void TForm::Close() {
+  auto* app = dynamic_cast<TApplication*>(Owner());
+  if (app && app->MainForm() == this) {
+    app->Terminate();
+    return;
+  }
+  if (FWindow) FWindow->Hide();
+}
+
+void TForm::SetFocused(TControl* control) {
+  if (control == FFocused) return;
+  if (FFocused) FFocused->Repaint();
+  FFocused = control;
+  if (FFocused) FFocused->Repaint();
+  InvalidateRect({0, 0, FClientWidth, FClientHeight});
+}
+
+std::vector<TControl*> TForm::TabList() const {
+  std::vector<TControl*> list;
+  std::function<void(const TFmxObject*)> walk = [&](const TFmxObject* parent) {
+    std::vector<TControl*> children;
+    for (TFmxObject* o : parent->Children())
+      if (auto* c = dynamic_cast<TControl*>(o); c && c->Visible() && c->Enabled()) children.push_back(c);
+    std::stable_sort(children.begin(), children.end(),
+                     [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+    for (TControl* c : children) {
+      if (c->CanFocus()) list.push_back(c);
+      walk(c);
+    }
+  };
+  walk(this);
+  return list;
+}
+
+void TForm::FocusNext(bool backwards) {
+  std::vector<TControl*> list = TabList();
+  if (list.empty()) return;
+  auto it = std::find(list.begin(), list.end(), FFocused);
+  std::size_t index;
+  if (it == list.end())
+    index = backwards ? list.size() - 1 : 0;
+  else {
+    std::size_t at = static_cast<std::size_t>(it - list.begin());
+    index = backwards ? (at + list.size() - 1) % list.size() : (at + 1) % list.size();
+  }
+  SetFocused(list[index]);
+}
+
+void TForm::InvalidateRect(const TRectF& rect) {
+  if (!FWindow || FDestroying) return;
+  TRectF r = rect.Intersect({0, 0, FClientWidth, FClientHeight});
+  if (!r.IsEmpty()) FWindow->Invalidate(r);
+}
+
+void TForm::InvalidateLayout() {
+  if (FDestroying) return;
+  FNeedsRealign = true;
+  InvalidateRect({0, 0, FClientWidth, FClientHeight});
+}
+
+void TForm::RealignIfNeeded() {
+  // A layout pass may move scroll bars and ask for another one; two passes
+  // settle it.
+  for (int pass = 0; pass < 3 && FNeedsRealign; ++pass) {
+    FNeedsRealign = false;
+    RealignChildren();
+  }
+}
+
+void TForm::RealignChildren() {
+  std::vector<TControl*> controls;
+  std::vector<TAlignItem> items;
+  for (TFmxObject* child : Children()) {
+    auto* c = dynamic_cast<TControl*>(child);
+    if (!c || !c->Visible()) continue;
+    controls.push_back(c);
+    items.push_back({c->Align(), c->Margins(), c->BoundsRect(), c->FixedWidth(), c->FixedHeight()});
+  }
+  std::vector<TRectF> placed = ArrangeAligned({0, 0, FClientWidth, FClientHeight}, items);
+  for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
+  for (TControl* c : controls) c->RealignChildren();
+}
+
+TControl* TForm::ObjectAtPoint(TPointF point) {
+  const auto& children = Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto* c = dynamic_cast<TControl*>(*it);
+    if (!c) continue;
+    TRectF b = c->BoundsRect();
+    if (TControl* hit = c->ObjectAtPoint({point.X - b.Left, point.Y - b.Top})) return hit;
+  }
+  return nullptr;
+}
+
+void TForm::ControlRemoved(TControl* control) {
+  if (FFocused == control) FFocused = nullptr;
+  if (FCaptured == control) FCaptured = nullptr;
+  if (FPressed == control) FPressed = nullptr;
+}
+
+void TForm::Notification(rtl::TComponent* component, bool removing) {
+  if (removing && component == FStyleBook) FStyleBook = nullptr;
+}
+
+void TForm::SetStyleBookName(rtl::TComponentName name) { FStyleBookName = std::move(name.Name); }
+
+void TForm::Loaded() {
+  // The style book is described after the form's own settings.
+  if (!FStyleBookName.empty()) {
+    auto* book = dynamic_cast<TStyleBook*>(FindComponent(FStyleBookName));
+    if (!book) throw rtl::EReadError("le livre de styles « " + FStyleBookName + " » est introuvable");
+    SetStyleBook(book);
+  }
+}
+
+void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
+  RealignIfNeeded();
+  for (TFmxObject* child : Children()) {
+    auto* c = dynamic_cast<TControl*>(child);
+    if (!c || !c->Visible()) continue;
+    TRectF b = c->BoundsRect();
+    canvas.Save();
+    canvas.Translate(b.Left, b.Top);
+    c->PaintTo(canvas, dirty.Offset(-b.Left, -b.Top), 1);
+    canvas.Restore();
+  }
+  PaintOverlay(canvas);
+}
+
+void TForm::PaintOverlay(TCanvas& canvas) {
+  if (!FFocused || !FFocused->AbsoluteVisible()) return;
+  TRectF r = FFocused->AbsoluteRect();
+  canvas.StrokeRect({r.Left - 3, r.Top - 3, r.Right + 3, r.Bottom + 3}, FocusMarkColor, 1, 1);
+}
+
+void TForm::ClientResized(float width, float height, float scale) {
+  if (width == FClientWidth && height == FClientHeight && scale == FScale) return;
+  FClientWidth = width;
+  FClientHeight = height;
+  FScale = scale;
+  InvalidateLayout();
+}
+
+void TForm::PointerEvent(const TPointerEvent& event) {
+  using K = TPointerEvent::TKind;
+  switch (event.Kind) {
+    case K::Down: {
+      TControl* target = ObjectAtPoint(event.Position);
+      FCaptured = FPressed = target;
+      if (target) target->MouseDown(event.Button, target->AbsoluteToLocal(event.Position));
+      break;
+    }
+    case K::Move:
+      if (FCaptured) FCaptured->MouseMove(FCaptured->AbsoluteToLocal(event.Position));
+      break;
+    case K::Up: {
+      TControl* captured = FCaptured;
+      FCaptured = nullptr;
+      if (!captured) break;
+      captured->MouseUp(event.Button, captured->AbsoluteToLocal(event.Position));
+      // The press may have freed or moved it; click only when released over it.
+      if (FPressed == captured && ObjectAtPoint(event.Position) == captured) {
+        FPressed = nullptr;
+        if (captured->CanFocus() && FFocused && FFocused != captured) SetFocused(nullptr);
+        captured->Click();
+      }
+      FPressed = nullptr;
+      break;
+    }
+    case K::Wheel:
+      for (TControl* c = ObjectAtPoint(event.Position); c; c = c->ParentControl())
+        if (c->MouseWheel(event.WheelDelta)) break;
+      break;
+    case K::Leave:
+      break;
+  }
+}
+
+void TForm::KeyDown(const TKeyEvent& event) {
+  if (event.Key == TKey::Tab) {
+    FocusNext(event.Shift);
+    return;
+  }
+  for (TControl* c = FFocused; c; c = c->ParentControl())
+    if (c->AbsoluteEnabled() && c->KeyDown(event)) return;
+}
+
+void TForm::CloseRequested() { Close(); }
+
+// ---- TApplication
+
+TApplication::TApplication(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (!HasPlatform()) {
+    if (!PlatformFactory()) throw rtl::EInvalidOperation("aucune plateforme n'est liée au programme");
+    FPlatform = PlatformFactory()();
+    SetPlatform(FPlatform.get());
+  }
+  rtl::SetModuleName(Platform().ModuleFileName());
+  rtl::SetLoopExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
+  rtl::SetUnhandledErrorBox([](const std::string& title, const std::string& text) {
+    if (HasPlatform()) ShowMessageBox(title, text, nullptr);
+  });
+  rtl::AddExitProc([this] { DestroyForms(); });
+}
+
+void TApplication::Run() {
+  auto pending = std::move(FPendingForms);
+  FPendingForms.clear();
+  for (auto& p : pending) {
+    TForm* form = p.Create(this);
+    p.Assign(form);
+    try {
+      form->LoadAndCreate();
+    } catch (...) {
+      // A form that was never completed is freed without OnDestroy.
+      p.Assign(nullptr);
+      form->SetOnDestroy(nullptr);
+      delete form;
+      throw;
+    }
+    if (!FMainForm) FMainForm = form;
+  }
+  if (!FMainForm) return;
+  FTitle = FMainForm->Caption();
+  FMainForm->Show();
+  FRunning = true;
+  if (!FTerminated) Platform().Run();
+  FRunning = false;
+  rtl::SetProgramEventsEnded(true);
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  if (FRunning) Platform().Terminate();
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+  const rtl::TErrorDescription d = rtl::DescribeError(error);
+  if (d.IsAbort) return;
+  ShowException(d.Message);
+}
+
+void TApplication::ShowException(const std::string& message) {
+  ShowMessageBox(FTitle.empty() ? "Erreur" : FTitle, rtl::MessageWithFullStop(message),
+                 FMainForm ? FMainForm->Window() : nullptr);
+}
+
+void TApplication::DestroyForms() {
+  // OnDestroy runs while every component of the form still exists.
+  while (ComponentCount() > 0) {
+    rtl::TComponent* last = Components(ComponentCount() - 1);
+    if (auto* form = dynamic_cast<TForm*>(last)) form->BeforeDestruction();
+    if (last == FMainForm) FMainForm = nullptr;
+    delete last;
+  }
+}
+
+namespace {
+const bool registered = (rtl::TRegisterClass<TForm>("TForm", "TFmxObject", false)
+                             .Property("Caption", &TForm::SetCaption)
+                             .Property("ClientWidth", &TForm::SetClientWidth)
+                             .Property("ClientHeight", &TForm::SetClientHeight)
+                             .Property("StyleBook", &TForm::SetStyleBookName)
+                             .Event("OnCreate", &TForm::SetOnCreate)
+                             .Event("OnDestroy", &TForm::SetOnDestroy),
+                         true);
+}
+
+}  // namespace fmx

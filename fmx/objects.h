@@ -1,0 +1,60 @@
+#pragma once
+// Images with bitmaps for several display scales, and the effect that
+// recolours an image.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fmx/canvas.h"
+#include "fmx/controls.h"
+
+namespace fmx {
+
+// Gives every pixel of its parent image whose alpha is not zero the effect's
+// colour, keeping the alpha.
+class TFillRGBEffect : public TFmxObject {
+public:
+  explicit TFillRGBEffect(rtl::TComponent* owner);
+  TAlphaColor Color() const { return FColor; }
+  void SetColor(TAlphaColor color);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool enabled);
+
+protected:
+  void ParentChanged() override;
+
+private:
+  TAlphaColor FColor = TAlphaColors::White;
+  bool FEnabled = true;
+};
+
+// Display scales for which an image may carry a bitmap.
+inline constexpr float BitmapScales[] = {1.0f, 1.5f, 2.0f, 3.0f, 4.0f};
+
+class TImage : public TControl {
+public:
+  explicit TImage(rtl::TComponent* owner);
+
+  // The embedded images "NAME@1x.png", "NAME@1.5x.png" ... "NAME@4x.png", or
+  // a single "NAME.png" used at every scale.
+  const std::string& BitmapResource() const { return FResource; }
+  void SetBitmapResource(const std::string& resource);
+  // The scale of the bitmap drawn at a display scale: the smallest carried
+  // scale at or above it, else the largest.
+  float BitmapScaleFor(float displayScale) const;
+  // The decoded bitmap for a display scale; nullptr when there is none.
+  const TBitmapData* BitmapFor(float displayScale);
+  // Where the bitmap is drawn: fitted, aspect kept, centred.
+  TRectF FitRect(const TBitmapData& bitmap) const;
+
+protected:
+  void Paint(TCanvas& canvas, float opacity) override;
+
+private:
+  std::string ResourceName(float scale) const;
+  std::string FResource;
+  std::map<float, std::shared_ptr<TBitmapData>> FDecoded;
+};
+
+}  // namespace fmx

@@ -1,0 +1,20 @@
+#include "fmx/platform.h"
+
+#include "rtl/exception.h"
+
+namespace fmx {
+
+namespace {
+IPlatformIntegration* GPlatform = nullptr;
+}
+
+IPlatformIntegration& Platform() {
+  if (!GPlatform) throw rtl::EInvalidOperation("aucune plateforme n'est en place");
+  return *GPlatform;
+}
+
+bool HasPlatform() { return GPlatform != nullptr; }
+
+void SetPlatform(IPlatformIntegration* platform) { GPlatform = platform; }
+
+}  // namespace fmx

@@ -1,0 +1,100 @@
+#pragma once
+// The boundary between the framework and an operating system. One platform
+// integration per backend makes windows, runs the message loop and decodes
+// images; the application does not call it directly.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "fmx/canvas.h"
+#include "fmx/types.h"
+#include "rtl/main_thread.h"
+
+namespace fmx {
+
+enum class TMouseButton { Left, Right, Middle };
+
+struct TPointerEvent {
+  enum class TKind { Down, Move, Up, Wheel, Leave };
+  TKind Kind = TKind::Move;
+  TPointF Position;  // logical units, in the window's client area
+  TMouseButton Button = TMouseButton::Left;
+  // Wheel: logical units to move the content; positive scrolls towards the
+  // end (the wheel turned towards the user).
+  float WheelDelta = 0;
+};
+
+enum class TKey { Other, Tab, Space, Return, Escape, Up, Down, PageUp, PageDown, Home, End };
+
+struct TKeyEvent {
+  TKey Key = TKey::Other;
+  bool Shift = false;
+};
+
+// What a platform window reports to the framework; every call comes on the
+// user-interface thread.
+class IWindowHost {
+public:
+  virtual ~IWindowHost() = default;
+  // Draw the part of the client area in dirty (logical units). The canvas is
+  // clipped to it already.
+  virtual void PaintWindow(TCanvas& canvas, const TRectF& dirty) = 0;
+  // The client area changed size or display scale.
+  virtual void ClientResized(float width, float height, float scale) = 0;
+  virtual void PointerEvent(const TPointerEvent& event) = 0;
+  virtual void KeyDown(const TKeyEvent& event) = 0;
+  // The user or the system asks to close the window.
+  virtual void CloseRequested() = 0;
+  // Text that stands for the window's content, for assistive tools and tests.
+  virtual std::string AccessibleText() const { return {}; }
+};
+
+enum class TWindowKind { Main, Dialog };
+
+class IPlatformWindow {
+public:
+  virtual ~IPlatformWindow() = default;
+  virtual void SetCaption(const std::string& caption) = 0;
+  // Client area in logical units.
+  virtual void SetClientSize(float width, float height) = 0;
+  virtual void Show() = 0;
+  virtual void Hide() = 0;
+  // Asks for the rectangle (logical units) to be painted again, soon.
+  virtual void Invalidate(const TRectF& rect) = 0;
+  virtual float Scale() const = 0;
+};
+
+class IPlatformIntegration {
+public:
+  virtual ~IPlatformIntegration() = default;
+
+  // The message loop's services; the integration installs them with
+  // rtl::SetMainThread when it is created.
+  virtual rtl::IMainThreadServices& Loop() = 0;
+
+  // owner: for a dialog, the window it is modal to (may be nullptr).
+  virtual std::unique_ptr<IPlatformWindow> CreateWindow(IWindowHost& host, TWindowKind kind,
+                                                        IPlatformWindow* owner) = 0;
+  // Runs the message loop until Terminate is called.
+  virtual void Run() = 0;
+  virtual void Terminate() = 0;
+  // Runs a nested loop until finished() holds, for modal dialogs.
+  virtual void RunModal(const std::function<bool()>& finished) = 0;
+
+  // Decodes a PNG; nullptr when the data is not a readable PNG.
+  virtual std::shared_ptr<TBitmapData> DecodePng(std::span<const unsigned char> bytes) = 0;
+  // The desktop's interface font family.
+  virtual std::string DefaultFontFamily() = 0;
+  // The executable's file name, for error boxes.
+  virtual std::string ModuleFileName() = 0;
+};
+
+// The integration of this process, set once by the main module (or a test).
+IPlatformIntegration& Platform();
+bool HasPlatform();
+void SetPlatform(IPlatformIntegration* platform);
+
+}  // namespace fmx

@@ -1,0 +1,209 @@
+#include "fmx/std_ctrls.h"
+
+#include "fmx/forms.h"
+#include "fmx/property_values.h"
+#include "fmx/style_book.h"
+#include "rtl/class_registry.h"
+#include "rtl/program.h"
+
+namespace fmx {
+
+namespace {
+
+const TStyleElement* StyleFor(const TControl& control, const std::string& name) {
+  TForm* form = control.Form();
+  if (!form || !form->StyleBook()) return nullptr;
+  return form->StyleBook()->Find(name);
+}
+
+}  // namespace
+
+TLayout::TLayout(rtl::TComponent* owner) : TControl(owner) { SetHitTest(false); }
+
+TToolBar::TToolBar(rtl::TComponent* owner) : TControl(owner) {
+  SetAlign(TAlignLayout::Top);
+  SetHeight(40);
+}
+
+void TToolBar::Paint(TCanvas& canvas, float opacity) {
+  const TStyleElement* style = StyleFor(*this, "toolbarstyle");
+  TBrush band;
+  band.Color = style ? style->Color : 0x4E000000;
+  canvas.FillRect(LocalRect(), band, opacity);
+}
+
+TLabel::TLabel(rtl::TComponent* owner) : TControl(owner) {
+  SetHitTest(false);
+  SetWidth(120);
+  SetHeight(17);
+}
+
+void TLabel::SetText(const std::string& text) {
+  if (text == FText) return;
+  FText = text;
+  Repaint();
+}
+
+void TLabel::SetStyleLookup(const std::string& lookup) {
+  FStyleLookup = lookup;
+  Repaint();
+}
+
+void TLabel::SetStyledSettings(const TStyledSettings& settings) {
+  FStyledSettings = settings;
+  Repaint();
+}
+
+void TLabel::SetTextSettings(const TTextLayout& settings) {
+  FTextSettings = settings;
+  Repaint();
+}
+
+TTextLayout TLabel::EffectiveTextSettings() const {
+  TTextLayout t = FTextSettings;
+  const TStyleElement* style = StyleFor(*this, FStyleLookup.empty() ? "labelstyle" : FStyleLookup);
+  if (FStyledSettings.Family) t.Font.Family = style ? style->Font.Family : std::string();
+  if (FStyledSettings.Size) t.Font.Size = style && style->Font.Size > 0 ? style->Font.Size : 12;
+  if (FStyledSettings.Style) {
+    t.Font.Bold = style ? style->Font.Bold : false;
+    t.Font.Italic = style ? style->Font.Italic : false;
+  }
+  if (FStyledSettings.FontColor) t.Color = style ? style->TextColor : TAlphaColors::White;
+  return t;
+}
+
+void TLabel::Paint(TCanvas& canvas, float opacity) {
+  if (FText.empty()) return;
+  canvas.FillText(LocalRect(), FText, EffectiveTextSettings(), opacity);
+}
+
+TSwitch::TSwitch(rtl::TComponent* owner) : TControl(owner) {
+  SetCanFocus(true);
+  SetWidth(66);
+  SetHeight(28);
+}
+
+float TSwitch::FixedWidth() const {
+  const TStyleElement* style = StyleFor(*this, "switchstyle");
+  return style && style->FixedWidth > 0 ? style->FixedWidth : 66;
+}
+
+float TSwitch::FixedHeight() const {
+  const TStyleElement* style = StyleFor(*this, "switchstyle");
+  return style && style->FixedHeight > 0 ? style->FixedHeight : 28;
+}
+
+void TSwitch::SetIsChecked(bool checked) {
+  if (checked == FIsChecked) return;
+  FIsChecked = checked;
+  Repaint();
+  if (FOnSwitch && !IsLoading()) FOnSwitch(this);
+}
+
+void TSwitch::Click() { SetIsChecked(!FIsChecked); }
+
+bool TSwitch::KeyDown(const TKeyEvent& event) {
+  if (event.Key != TKey::Space) return false;
+  SetIsChecked(!FIsChecked);
+  return true;
+}
+
+void TSwitch::Paint(TCanvas& canvas, float opacity) {
+  const TStyleElement* style = StyleFor(*this, "switchstyle");
+  const TRectF r = LocalRect();
+  TBrush track;
+  track.Color = style ? style->Color : 0xFF1E232B;
+  canvas.FillRoundRect(r, r.Height() / 2, track, opacity);
+  // The mark on the track: grey when off, light blue when on.
+  const TAlphaColor mark = FIsChecked ? (style ? style->AccentColor : 0xFF5AC8FA) : 0xFF6B7380;
+  const float thumb = r.Height() - 4;
+  const float thumbLeft = FIsChecked ? r.Right - 2 - thumb : r.Left + 2;
+  const TRectF markRect = FIsChecked ? TRectF{r.Left + 8, r.Top + 11, thumbLeft - 6, r.Bottom - 11}
+                                     : TRectF{thumbLeft + thumb + 6, r.Top + 11, r.Right - 8, r.Bottom - 11};
+  TBrush markBrush;
+  markBrush.Color = mark;
+  canvas.FillRoundRect(markRect, 3, markBrush, opacity);
+  TBrush thumbBrush;
+  thumbBrush.Color = 0xFF3A414D;
+  const TRectF thumbRect = TRectF::FromSize(thumbLeft, r.Top + 2, thumb, thumb);
+  canvas.FillRoundRect(thumbRect, 3, thumbBrush, opacity);
+  for (int i = -1; i <= 1; ++i) {
+    const float x = thumbRect.Left + thumb / 2 + float(i) * 4;
+    canvas.StrokeLine({x, thumbRect.Top + 7}, {x, thumbRect.Bottom - 7}, 0xFF5A6270, 1, opacity);
+  }
+}
+
+namespace {
+
+using L = TLabel;
+template <class F>
+void EditText(L& l, F edit) {
+  TTextLayout t = l.TextSettings();
+  edit(t);
+  l.SetTextSettings(t);
+}
+
+// Style names as stored: fsBold and fsItalic.
+void SetFontStyle(L& l, const rtl::TValue& v) {
+  if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu, " + v.KindName() + " trouvé");
+  bool bold = false, italic = false;
+  for (const std::string& item : v.Items) {
+    if (item == "fsBold") bold = true;
+    else if (item == "fsItalic") italic = true;
+    else if (item != "fsUnderline" && item != "fsStrikeOut") throw rtl::EConvertError("style inconnu " + item);
+  }
+  EditText(l, [&](TTextLayout& t) {
+    t.Font.Bold = bold;
+    t.Font.Italic = italic;
+  });
+}
+
+void SetStyledSettings(L& l, const rtl::TValue& v) {
+  if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu, " + v.KindName() + " trouvé");
+  TStyledSettings s{false, false, false, false};
+  for (const std::string& item : v.Items) {
+    if (item == "Family") s.Family = true;
+    else if (item == "Size") s.Size = true;
+    else if (item == "Style") s.Style = true;
+    else if (item == "FontColor") s.FontColor = true;
+    else if (item != "Other") throw rtl::EConvertError("réglage inconnu " + item);
+  }
+  l.SetStyledSettings(s);
+}
+
+const bool registered = [] {
+  rtl::TRegisterClass<TLayout>("TLayout", "TControl");
+  rtl::TRegisterClass<TToolBar>("TToolBar", "TControl");
+  rtl::TRegisterClass<TSwitch>("TSwitch", "TControl")
+      .Property("IsChecked", &TSwitch::SetIsChecked)
+      .Event("OnSwitch", &TSwitch::SetOnSwitch);
+  rtl::TRegisterClass<L> label("TLabel", "TControl");
+  label.Property("Text", &L::SetText)
+      .Property("StyleLookup", &L::SetStyleLookup)
+      .Property<float>("TextSettings.Font.Size",
+                       std::function<void(L&, float)>([](L& l, float v) { EditText(l, [v](TTextLayout& t) { t.Font.Size = v; }); }))
+      .Property<std::string>("TextSettings.Font.Family", std::function<void(L&, std::string)>([](L& l, std::string v) {
+                               EditText(l, [&v](TTextLayout& t) { t.Font.Family = v; });
+                             }))
+      .Property<TTextAlign>("TextSettings.HorzAlign", std::function<void(L&, TTextAlign)>([](L& l, TTextAlign v) {
+                              EditText(l, [v](TTextLayout& t) { t.HorzAlign = v; });
+                            }))
+      .Property<TTextAlign>("TextSettings.VertAlign", std::function<void(L&, TTextAlign)>([](L& l, TTextAlign v) {
+                              EditText(l, [v](TTextLayout& t) { t.VertAlign = v; });
+                            }))
+      .Property<bool>("TextSettings.WordWrap",
+                      std::function<void(L&, bool)>([](L& l, bool v) { EditText(l, [v](TTextLayout& t) { t.WordWrap = v; }); }))
+      .Property<bool>("TextSettings.Trimming",
+                      std::function<void(L&, bool)>([](L& l, bool v) { EditText(l, [v](TTextLayout& t) { t.Ellipsis = v; }); }));
+  label.Info().AddProperty("TextSettings.Font.StyleExt",
+                           [](rtl::TComponent& c, const rtl::TValue& v) { SetFontStyle(dynamic_cast<L&>(c), v); });
+  label.Info().AddProperty("StyledSettings",
+                           [](rtl::TComponent& c, const rtl::TValue& v) { SetStyledSettings(dynamic_cast<L&>(c), v); });
+  AddColorProperty<L>(label, "TextSettings.FontColor",
+                      [](L& l, TAlphaColor c) { EditText(l, [c](TTextLayout& t) { t.Color = c; }); });
+  return true;
+}();
+
+}  // namespace
+
+}  // namespace fmx

@@ -1,0 +1,78 @@
+#include "rtl/program.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+namespace rtl {
+
+const char* const UnhandledErrorTitle = "Erreur d'application";
+
+namespace {
+
+struct TProgramState {
+  std::vector<std::function<void()>> ExitProcs;
+  TUnhandledErrorBox Box;
+  std::string ModuleName = "veloria";
+  bool EventsEnded = false;
+};
+
+TProgramState& State() {
+  static TProgramState state;
+  return state;
+}
+
+void ShowUnhandled(std::exception_ptr error) {
+  const TErrorDescription d = DescribeError(error);
+  const std::string text = UnhandledErrorText(d, State().ModuleName);
+  std::cerr << UnhandledErrorTitle << ": " << text << std::flush;
+  if (State().Box) {
+    try {
+      State().Box(UnhandledErrorTitle, text);
+    } catch (...) {
+      // The box itself failed (no display left): stderr has the text already.
+    }
+  }
+}
+
+}  // namespace
+
+std::string UnhandledErrorText(const TErrorDescription& error, const std::string& moduleName) {
+  char address[32];
+  std::snprintf(address, sizeof address, "%016" PRIXPTR, reinterpret_cast<std::uintptr_t>(error.Address));
+  std::string message = error.Message;
+  if (!message.empty() && message.back() != '.') message += '.';
+  return "Exception " + error.ClassName + " dans le module " + moduleName + " en " + address + ".\n" + message + "\n";
+}
+
+int RunProgram(const std::function<void()>& body) {
+  int exitCode = 0;
+  try {
+    body();
+  } catch (...) {
+    ShowUnhandled(std::current_exception());
+    exitCode = 1;
+  }
+  SetProgramEventsEnded(true);
+  auto& procs = State().ExitProcs;
+  while (!procs.empty()) {
+    auto proc = std::move(procs.back());
+    procs.pop_back();
+    try {
+      proc();
+    } catch (...) {
+      if (exitCode == 0) ShowUnhandled(std::current_exception());
+      exitCode = 1;
+    }
+  }
+  return exitCode;
+}
+
+void AddExitProc(std::function<void()> procedure) { State().ExitProcs.push_back(std::move(procedure)); }
+void SetUnhandledErrorBox(TUnhandledErrorBox box) { State().Box = std::move(box); }
+void SetModuleName(const std::string& moduleName) { State().ModuleName = moduleName; }
+bool ProgramEventsEnded() { return State().EventsEnded; }
+void SetProgramEventsEnded(bool ended) { State().EventsEnded = ended; }
+
+}  // namespace rtl
