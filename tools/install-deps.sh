@@ -9,7 +9,7 @@ packages=(
   libgtk-4-dev libcairo2-dev libpango1.0-dev libpng-dev
   libgps-dev gpsd
   libumockdev-dev umockdev
-  xvfb xauth x11-utils xdotool imagemagick iproute2
+  xvfb xauth x11-utils xdotool imagemagick iproute2 libx11-dev
   fonts-dejavu-core
   locales
 )
