@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Start-up figures of the program beside a bare GTK 4 window
+# (bench/reference_window.c), both on a private X server:
+#   - shown: ms from starting the process to its first frame drawn (the
+#     "veloria-first-frame" mark printed with VELORIA_TRACE_STARTUP=1), the
+#     median of RUNS runs;
+#   - RSS: VmRSS 2 s after the start;
+#   - idle wake-ups: context switches a second of all the process's threads
+#     (voluntary + involuntary, /proc/PID/task/*/status) over 10 s with no
+#     input; a thread that wakes up and sleeps again counts at least one.
+# Usage: bench/startup.sh [VELORIA-EXECUTABLE]  (default: build-release/app/veloria,
+# built when missing). RUNS=7 by default. Prints the figures and the targets:
+# shown within 1.2 × the reference, RSS <= 35 MB, 0 idle wake-ups.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-release
+runs=${RUNS:-7}
+exe=${1:-$build/app/veloria}
+
+if [ ! -x "$exe" ] || [ ! -x "$build/tests/e2e/veloria-xclose" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  targets=(veloria-xclose)
+  [ "$exe" = "$build/app/veloria" ] && targets+=(veloria)
+  cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
+fi
+xclose=$build/tests/e2e/veloria-xclose
+mkdir -p "$build/bench"
+reference=$build/bench/reference_window
+cc -O2 -o "$reference" bench/reference_window.c $(pkg-config --cflags --libs gtk4)
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY
+
+now_ms() { date +%s%3N; }
+
+switches() {
+  local pid=$1 total=0 v
+  for f in /proc/"$pid"/task/*/status; do
+    v=$(awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {s += $2} END {print s + 0}' "$f" 2>/dev/null || echo 0)
+    total=$((total + v))
+  done
+  echo "$total"
+}
+
+close_window() {
+  local pid=$1 title=$2 id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) || true
+  [ -n "$id" ] && "$xclose" "$id" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
+  timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# measure NAME TITLE EXE: sets SHOWN (median ms), RSS (kB), WAKEUPS (per s).
+measure() {
+  local name=$1 title=$2 program=$3 times=() i t0 mark pid
+  for i in $(seq 1 "$runs"); do
+    t0=$(now_ms)
+    VELORIA_TRACE_STARTUP=1 "$program" 2>"$work/$name.$i.log" &
+    pid=$!
+    mark=
+    for _ in $(seq 1 400); do
+      mark=$(awk '/^veloria-first-frame/ {print $2; exit}' "$work/$name.$i.log")
+      [ -n "$mark" ] && break
+      sleep 0.025
+    done
+    [ -n "$mark" ] || { echo "$name: no first frame within 10 s" >&2; cat "$work/$name.$i.log" >&2; exit 1; }
+    times+=($((mark - t0)))
+    if [ "$i" -eq 1 ]; then
+      sleep "$(awk -v t="$(( $(now_ms) - t0 ))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
+      RSS=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
+      local before after
+      before=$(switches "$pid")
+      sleep 10
+      after=$(switches "$pid")
+      WAKEUPS=$(awk -v d=$((after - before)) 'BEGIN {printf "%.1f", d / 10}')
+    fi
+    close_window "$pid" "$title"
+  done
+  SHOWN=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
+  echo "$name: shown in ${SHOWN} ms (median of $runs: ${times[*]}), RSS $((RSS / 1024)).$(((RSS % 1024) * 10 / 1024)) MB after 2 s, ${WAKEUPS} wake-ups/s idle"
+}
+
+measure reference Reference "$reference"
+ref_shown=$SHOWN
+measure veloria Veloria "$exe"
+
+verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
+echo "targets:"
+echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"
+echo "  RSS <= 35 MB: $((RSS / 1024)) MB ($(verdict "$(awk -v r="$RSS" 'BEGIN {print (r <= 35 * 1024)}')"))"
+echo "  0 idle wake-ups: ${WAKEUPS}/s ($(verdict "$(awk -v w="$WAKEUPS" 'BEGIN {print (w == 0)}')"))"
