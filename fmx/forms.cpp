@@ -233,6 +233,8 @@ void TForm::ClientResized(float width, float height, float scale) {
 }
 
 void TForm::PointerEvent(const TPointerEvent& event) {
+  // Hit testing needs the places a pending layout pass would give.
+  RealignIfNeeded();
   using K = TPointerEvent::TKind;
   switch (event.Kind) {
     case K::Down: {
