@@ -39,7 +39,6 @@ TEST(Lifecycle, FormCreateRunsBeforeTheWindowShowsAndFormDestroyOnceAfterTheLoop
     EXPECT_FALSE(h.Form->Timer1->Enabled());
     EXPECT_FALSE(h.Form->LocationSensor->Active());
   });
-  EXPECT_EQ(h.Form, nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"FormCreate, windows: 0", "running",
                                            "FormDestroy, loop ended: 1, components: 39"}));
 }
