@@ -62,39 +62,52 @@ close_window() {
   wait "$pid" 2>/dev/null || true
 }
 
-# measure NAME TITLE EXE: sets SHOWN (median ms), RSS (kB), WAKEUPS (per s).
-measure() {
-  local name=$1 title=$2 program=$3 times=() i t0 mark pid
-  for i in $(seq 1 "$runs"); do
-    t0=$(now_ms)
-    VELORIA_TRACE_STARTUP=1 "$program" 2>"$work/$name.$i.log" &
-    pid=$!
-    mark=
-    for _ in $(seq 1 400); do
-      mark=$(awk '/^veloria-first-frame/ {print $2; exit}' "$work/$name.$i.log")
-      [ -n "$mark" ] && break
-      sleep 0.025
-    done
-    [ -n "$mark" ] || { echo "$name: no first frame within 10 s" >&2; cat "$work/$name.$i.log" >&2; exit 1; }
-    times+=($((mark - t0)))
-    if [ "$i" -eq 1 ]; then
-      sleep "$(awk -v t="$(( $(now_ms) - t0 ))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
-      RSS=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
-      local before after
-      before=$(switches "$pid")
-      sleep 10
-      after=$(switches "$pid")
-      WAKEUPS=$(awk -v d=$((after - before)) 'BEGIN {printf "%.1f", d / 10}')
-    fi
-    close_window "$pid" "$title"
+# shown_once NAME TITLE EXE [HOLD]: starts the program, prints ms to its first
+# frame; with HOLD it also sets RSS (kB, 2 s after the start) and WAKEUPS
+# (per second over the next 10 s) before closing the window.
+shown_once() {
+  local name=$1 title=$2 program=$3 hold=${4:-} t0 mark pid log=$work/$1.log
+  t0=$(now_ms)
+  VELORIA_TRACE_STARTUP=1 "$program" 2>"$log" &
+  pid=$!
+  mark=
+  for _ in $(seq 1 400); do
+    mark=$(awk '/^veloria-first-frame/ {print $2; exit}' "$log")
+    [ -n "$mark" ] && break
+    sleep 0.025
   done
-  SHOWN=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}')
-  echo "$name: shown in ${SHOWN} ms (median of $runs: ${times[*]}), RSS $((RSS / 1024)).$(((RSS % 1024) * 10 / 1024)) MB after 2 s, ${WAKEUPS} wake-ups/s idle"
+  [ -n "$mark" ] || { echo "$name: no first frame within 10 s" >&2; cat "$log" >&2; exit 1; }
+  if [ -n "$hold" ]; then
+    sleep "$(awk -v t="$(($(now_ms) - t0))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
+    RSS=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
+    local before after
+    before=$(switches "$pid")
+    sleep 10
+    after=$(switches "$pid")
+    WAKEUPS=$(awk -v d=$((after - before)) 'BEGIN {printf "%.1f", d / 10}')
+  fi
+  close_window "$pid" "$title"
+  echo $((mark - t0))
 }
 
-measure reference Reference "$reference"
-ref_shown=$SHOWN
-measure veloria Veloria "$exe"
+median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+
+# Alternate the two programs so that other work on the machine weighs on both.
+ref_times=()
+app_times=()
+for i in $(seq 1 "$runs"); do
+  ref_times+=("$(shown_once reference Reference "$reference")")
+  app_times+=("$(shown_once veloria Veloria "$exe")")
+done
+shown_once reference Reference "$reference" hold >/dev/null
+ref_rss=$RSS ref_wakeups=$WAKEUPS
+shown_once veloria Veloria "$exe" hold >/dev/null
+RSS=$RSS
+ref_shown=$(median "${ref_times[@]}")
+SHOWN=$(median "${app_times[@]}")
+mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+echo "reference: shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
+echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${app_times[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
 
 verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')

@@ -53,6 +53,6 @@ status=0
 timeout 20 tail --pid="$app_pid" -f /dev/null || { echo "run.sh: the program did not exit after the close request" >&2; exit 1; }
 wait "$app_pid" || status=$?
 app_pid=
-grep -v -e veloria-first-frame -e 'Unable to acquire session bus' "$work/stderr" >&2 || true
+grep -v -e veloria-first-frame -e 'Unable to acquire session bus' -e '^$' "$work/stderr" >&2 || true
 echo "The program exited with code $status"
 exit "$status"

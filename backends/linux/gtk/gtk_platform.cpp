@@ -47,8 +47,6 @@ TGtkPlatform::TGtkPlatform() {
   setenv("GDK_DEBUG", "gl-disable", 0);
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
-  // A tool for the night: GTK's own parts (a title bar it draws) are dark too.
-  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   FLoop = std::make_unique<TGtkLoop>();
   rtl::SetMainThread(FLoop.get());
   fmx::SetPlatform(this);

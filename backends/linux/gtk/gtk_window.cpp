@@ -127,8 +127,15 @@ void TGtkWindow::SetClientSize(float width, float height) {
 }
 
 void TGtkWindow::Show() {
+  const bool first = !FStore;
   gtk_window_present(GTK_WINDOW(FWindow));
   gtk_widget_grab_focus(FArea);
+  // The first frame is painted at the asked size while the window system
+  // maps the window, rather than after GTK has allocated it; a different
+  // allocation paints again.
+  if (first)
+    Reallocate(gtk_drawing_area_get_content_width(GTK_DRAWING_AREA(FArea)),
+               gtk_drawing_area_get_content_height(GTK_DRAWING_AREA(FArea)));
 }
 
 void TGtkWindow::Hide() { gtk_widget_set_visible(FWindow, FALSE); }
@@ -157,11 +164,16 @@ void TGtkWindow::UpdateScale() {
   FTextScale = DesktopScale(FWindowScale, XftDpi(FSettings)) / static_cast<float>(FWindowScale);
 }
 
-void TGtkWindow::Reallocate() {
+void TGtkWindow::Reallocate() { Reallocate(gtk_widget_get_width(FArea), gtk_widget_get_height(FArea)); }
+
+void TGtkWindow::Reallocate(int w, int h) {
+  const float before = Scale();
   UpdateScale();
-  const int w = gtk_widget_get_width(FArea);
-  const int h = gtk_widget_get_height(FArea);
   if (w <= 0 || h <= 0) return;
+  // GTK reports a resize also when only the size request changed.
+  if (FStore && Scale() == before && cairo_image_surface_get_width(FStore) == w * FWindowScale &&
+      cairo_image_surface_get_height(FStore) == h * FWindowScale)
+    return;
   FWidth = static_cast<float>(w) / FTextScale;
   FHeight = static_cast<float>(h) / FTextScale;
   if (FStore) cairo_surface_destroy(FStore);
@@ -237,12 +249,7 @@ void TGtkWindow::OnResize(GtkDrawingArea*, int, int, gpointer self) {
   }
 }
 
-void TGtkWindow::OnScaleNotify(GObject*, GParamSpec*, gpointer self) {
-  auto* w = static_cast<TGtkWindow*>(self);
-  const float before = w->Scale();
-  w->UpdateScale();
-  if (w->Scale() != before) w->Reallocate();
-}
+void TGtkWindow::OnScaleNotify(GObject*, GParamSpec*, gpointer self) { static_cast<TGtkWindow*>(self)->Reallocate(); }
 
 gboolean TGtkWindow::OnCloseRequest(GtkWindow*, gpointer self) {
   auto* w = static_cast<TGtkWindow*>(self);

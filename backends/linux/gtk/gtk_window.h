@@ -43,9 +43,10 @@ private:
   static gboolean OnPaintIdle(gpointer self);
 
   void UpdateScale();
-  // Recreates the backing store for the area's current size and scale,
-  // tells the host, and repaints it whole.
+  // Recreates the backing store for the area's size (GTK units) and scale,
+  // tells the host, and repaints it whole; nothing when neither changed.
   void Reallocate();
+  void Reallocate(int width, int height);
   void Flush();
   void SchedulePaint();
   fmx::TPointF ToLogical(double x, double y) const;
