@@ -17,6 +17,7 @@ TApplication* Application = new TApplication(nullptr);
 namespace {
 
 constexpr TAlphaColor FocusMarkColor = 0x804FA8D8;  // the accent, dimmed for the night
+constexpr float FocusMarkGap = 3;
 
 TPlatformFactory& PlatformFactory() {
   static TPlatformFactory factory;
@@ -100,10 +101,24 @@ void TForm::Close() {
 
 void TForm::SetFocused(TControl* control) {
   if (control == FFocused) return;
-  if (FFocused) FFocused->Repaint();
+  InvalidateFocusMark();
   FFocused = control;
-  if (FFocused) FFocused->Repaint();
-  InvalidateRect({0, 0, FClientWidth, FClientHeight});
+  InvalidateFocusMark();
+}
+
+void TForm::SetFocusMarkVisible(bool visible) {
+  if (visible == FFocusMarkVisible) return;
+  FFocusMarkVisible = visible;
+  InvalidateFocusMark();
+}
+
+TRectF TForm::FocusMarkRect() const {
+  const TRectF r = FFocused->AbsoluteRect();
+  return {r.Left - FocusMarkGap, r.Top - FocusMarkGap, r.Right + FocusMarkGap, r.Bottom + FocusMarkGap};
+}
+
+void TForm::InvalidateFocusMark() {
+  if (FFocused && FFocusMarkVisible) InvalidateRect(FocusMarkRect());
 }
 
 std::vector<TControl*> TForm::TabList() const {
@@ -223,10 +238,10 @@ void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
   PaintOverlay(canvas);
 }
 
+// The mark shows only after keyboard moves, as a pointer user needs none.
 void TForm::PaintOverlay(TCanvas& canvas) {
-  if (!FFocused || !FFocused->AbsoluteVisible()) return;
-  TRectF r = FFocused->AbsoluteRect();
-  canvas.StrokeRect({r.Left - 3, r.Top - 3, r.Right + 3, r.Bottom + 3}, FocusMarkColor, 1, 1);
+  if (!FFocused || !FFocusMarkVisible || !FFocused->AbsoluteVisible()) return;
+  canvas.StrokeRect(FocusMarkRect(), FocusMarkColor, 1, 1);
 }
 
 void TForm::ClientResized(float width, float height, float scale) {
@@ -238,10 +253,14 @@ void TForm::ClientResized(float width, float height, float scale) {
 }
 
 void TForm::PointerEvent(const TPointerEvent& event) {
+  // Hit testing needs the places a pending layout pass would give.
+  RealignIfNeeded();
   using K = TPointerEvent::TKind;
   switch (event.Kind) {
     case K::Down: {
       TControl* target = ObjectAtPoint(event.Position);
+      SetFocusMarkVisible(false);
+      if (target && target->CanFocus()) SetFocused(target);
       FCaptured = FPressed = target;
       if (target) target->MouseDown(event.Button, target->AbsoluteToLocal(event.Position));
       break;
@@ -257,7 +276,6 @@ void TForm::PointerEvent(const TPointerEvent& event) {
       // The press may have freed or moved it; click only when released over it.
       if (FPressed == captured && ObjectAtPoint(event.Position) == captured) {
         FPressed = nullptr;
-        if (captured->CanFocus() && FFocused && FFocused != captured) SetFocused(nullptr);
         captured->Click();
       }
       FPressed = nullptr;
@@ -275,6 +293,7 @@ void TForm::PointerEvent(const TPointerEvent& event) {
 void TForm::KeyDown(const TKeyEvent& event) {
   if (event.Key == TKey::Tab) {
     FocusNext(event.Shift);
+    SetFocusMarkVisible(true);
     return;
   }
   for (TControl* c = FFocused; c; c = c->ParentControl())

@@ -54,6 +54,7 @@ public:
   // Moves the focus to the next (or previous) control that can take it, in
   // tab order.
   void FocusNext(bool backwards);
+  bool FocusMarkVisible() const { return FFocusMarkVisible; }
 
   void InvalidateRect(const TRectF& rect);
   void InvalidateLayout();
@@ -81,6 +82,9 @@ protected:
 private:
   void RealignChildren();
   std::vector<TControl*> TabList() const;
+  void SetFocusMarkVisible(bool visible);
+  TRectF FocusMarkRect() const;
+  void InvalidateFocusMark();
 
   std::string FCaption;
   float FClientWidth = 640;
@@ -94,6 +98,7 @@ private:
   bool FNeedsRealign = true;
   bool FDestroying = false;
   TControl* FFocused = nullptr;
+  bool FFocusMarkVisible = false;
   TControl* FCaptured = nullptr;
   TControl* FPressed = nullptr;
 };

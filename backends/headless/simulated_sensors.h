@@ -17,6 +17,18 @@ struct TSensorCalls {
   int Starts = 0;  // Start calls that started the sensor
   int Stops = 0;   // Stop calls that stopped it
   int Reads = 0;   // readings taken
+  // Called on each start and stop, for tests that check when they happen.
+  std::function<void()> OnStart;
+  std::function<void()> OnStop;
+
+  void Started() {
+    ++Starts;
+    if (OnStart) OnStart();
+  }
+  void Stopped() {
+    ++Stops;
+    if (OnStop) OnStop();
+  }
 };
 
 class TSimulatedSensor : public sensors::TCustomSensor {
@@ -25,8 +37,8 @@ public:
   TSensorCalls Calls;
 
 protected:
-  void DoStart() override { ++Calls.Starts; }
-  void DoStop() override { ++Calls.Stops; }
+  void DoStart() override { Calls.Started(); }
+  void DoStop() override { Calls.Stopped(); }
 };
 
 class TSimulatedEnvironmentalSensor : public sensors::TCustomEnvironmentalSensor {
@@ -42,11 +54,11 @@ public:
     FPressure = pressure;
     FHumidity = humidity;
   }
-  const TSensorCalls& Calls() const { return FCalls; }
+  TSensorCalls& Calls() const { return FCalls; }
 
 protected:
-  void DoStart() override { ++FCalls.Starts; }
-  void DoStop() override { ++FCalls.Stops; }
+  void DoStart() override { FCalls.Started(); }
+  void DoStop() override { FCalls.Stopped(); }
 
 private:
   double Read(double value) const {
@@ -71,10 +83,10 @@ public:
 
 protected:
   void DoStart() override {
-    ++Calls.Starts;
+    Calls.Started();
     ForgetLocation();
   }
-  void DoStop() override { ++Calls.Stops; }
+  void DoStop() override { Calls.Stopped(); }
 
 private:
   std::function<void()> FAltitudeFailure;
@@ -83,6 +95,9 @@ private:
 // Hands the manager the sensors the test made, in order.
 class TSimulatedSensorSource : public sensors::ISensorSource {
 public:
+  // Makes enumeration raise, as a broken sensor service might.
+  void SetFailure(std::function<void()> raise) { FFailure = std::move(raise); }
+
   template <class S, class... A>
   S* Add(A&&... args) {
     auto sensor = std::make_unique<S>(std::forward<A>(args)...);
@@ -90,9 +105,13 @@ public:
     FSensors.push_back(std::move(sensor));
     return raw;
   }
-  std::vector<std::unique_ptr<sensors::TCustomSensor>> Enumerate() override { return std::move(FSensors); }
+  std::vector<std::unique_ptr<sensors::TCustomSensor>> Enumerate() override {
+    if (FFailure) FFailure();
+    return std::move(FSensors);
+  }
 
 private:
+  std::function<void()> FFailure;
   std::vector<std::unique_ptr<sensors::TCustomSensor>> FSensors;
 };
 

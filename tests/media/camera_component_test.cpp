@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/simulated_camera.h"
 #include "media/camera_component.h"
 #include "rtl/class_registry.h"
 
@@ -13,51 +14,9 @@ using media::ECaptureDeviceException;
 using media::TCameraComponent;
 using media::TTorchMode;
 
-using TLog = std::vector<std::string>;
-
-// Writes every call that reaches the device into the test's log.
-class TScriptedDevice : public media::TCaptureDevice {
-public:
-  TScriptedDevice(TLog& log, bool hasTorch, bool canStart)
-      : TCaptureDevice("scripted0", "Scripted"), FLog(log), FHasTorch(hasTorch), FCanStart(canStart) {}
-  ~TScriptedDevice() override { StopCapture(); }
-
-  bool HasTorch() const override { return FHasTorch; }
-  void SetCanStart(bool canStart) { FCanStart = canStart; }
-
-protected:
-  bool DoStartCapture() override {
-    FLog.push_back(FCanStart ? "start" : "start refused");
-    return FCanStart;
-  }
-  void DoStopCapture() override { FLog.push_back("stop"); }
-  void DoSetTorchMode(TTorchMode mode) override {
-    FLog.push_back(mode == TTorchMode::ModeOn ? "torch on" : mode == TTorchMode::ModeOff ? "torch off" : "torch auto");
-  }
-
-private:
-  TLog& FLog;
-  bool FHasTorch;
-  bool FCanStart;
-};
-
-class TScriptedProvider : public media::ICaptureDeviceProvider {
-public:
-  TScriptedProvider(TLog& log, bool hasTorch, bool canStart, TScriptedDevice** made)
-      : FLog(log), FHasTorch(hasTorch), FCanStart(canStart), FMade(made) {}
-  std::vector<std::unique_ptr<media::TCaptureDevice>> Enumerate() override {
-    std::vector<std::unique_ptr<media::TCaptureDevice>> list;
-    auto device = std::make_unique<TScriptedDevice>(FLog, FHasTorch, FCanStart);
-    if (FMade) *FMade = device.get();
-    list.push_back(std::move(device));
-    return list;
-  }
-
-private:
-  TLog& FLog;
-  bool FHasTorch, FCanStart;
-  TScriptedDevice** FMade;
-};
+using TLog = headless::TDeviceLog;
+using TScriptedDevice = headless::TSimulatedCaptureDevice;
+using TScriptedProvider = headless::TSimulatedCaptureProvider;
 
 class CameraComponent : public ::testing::Test {
 protected:

@@ -30,9 +30,10 @@ public:
   }
   ~TWindowHarness() { sensors::TSensorManager::Current().ResetForTesting(); }
 
-  // Creates the window, runs body while the loop runs, then ends the loop
-  // and destroys the window as the program's end does.
-  void Run(const std::function<void(headless::THeadlessWindow&)>& body) {
+  // Creates the window, runs body while the loop runs, ends the loop, runs
+  // afterLoop, then destroys the window as the program's end does.
+  void Run(const std::function<void(headless::THeadlessWindow&)>& body,
+           const std::function<void()>& afterLoop = nullptr) {
     App.CreateForm(Form);
     Platform.SetRunScript([&](headless::THeadlessPlatform& p) {
       headless::THeadlessWindow* window = p.MainWindow();
@@ -40,6 +41,7 @@ public:
       body(*window);
     });
     App.Run();
+    if (afterLoop) afterLoop();
     App.DestroyForms();
   }
 

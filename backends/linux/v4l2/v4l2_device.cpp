@@ -4,7 +4,6 @@
 #include <linux/videodev2.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace v4l2 {
 

@@ -1,0 +1,185 @@
+#include "backends/headless/headless_window.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "backends/headless/headless_platform.h"
+#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/linux/cairo/dirty_region.h"
+#include "rtl/exception.h"
+
+namespace headless {
+
+namespace {
+int DeviceLength(float logical, float scale) {
+  const float v = std::ceil(logical * scale - 1e-3f);
+  return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
+}
+
+cairo_surface_t* WrapPixels(const fmx::TBitmapData& pixels) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.Pixels()));
+  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels.Width(), pixels.Height(),
+                                             pixels.Width() * 4);
+}
+}  // namespace
+
+THeadlessWindow::THeadlessWindow(THeadlessPlatform& platform, fmx::IWindowHost& host, fmx::TWindowKind kind,
+                                 fmx::IPlatformWindow* owner)
+    : FPlatform(platform), FHost(host), FKind(kind), FOwner(owner), FStore(std::make_unique<fmx::TBitmapData>(0, 0)) {}
+
+THeadlessWindow::~THeadlessWindow() { FPlatform.Forget(this); }
+
+void THeadlessWindow::SetCaption(const std::string& caption) { FCaption = caption; }
+
+void THeadlessWindow::SetClientSize(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  width = std::max(width, 0.0f);
+  height = std::max(height, 0.0f);
+  if (width == FWidth && height == FHeight) return;
+  FWidth = width;
+  FHeight = height;
+  FSizeReported = false;
+  if (FVisible) ReportSize();
+}
+
+void THeadlessWindow::Show() {
+  if (FVisible) return;
+  FVisible = true;
+  if (!FSizeReported) ReportSize();
+  Invalidate(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+}
+
+void THeadlessWindow::Hide() { FVisible = false; }
+
+void THeadlessWindow::ReportSize() {
+  FSizeReported = true;
+  FStore = std::make_unique<fmx::TBitmapData>(DeviceLength(FWidth, FScale), DeviceLength(FHeight, FScale));
+  FDirty.assign(1, linux_cairo::SnapToPixels(fmx::TRectF::FromSize(0, 0, FWidth, FHeight), FScale));
+  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
+}
+
+void THeadlessWindow::Resize(float width, float height, float scale) {
+  if (std::isfinite(scale) && scale > 0) FScale = scale;
+  if (std::isfinite(width) && std::isfinite(height)) {
+    FWidth = std::max(width, 0.0f);
+    FHeight = std::max(height, 0.0f);
+  }
+  ReportSize();
+}
+
+void THeadlessWindow::Invalidate(const fmx::TRectF& rect) {
+  fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  if (clipped.IsEmpty()) return;
+  linux_cairo::TDirtyRegion region;
+  for (const auto& r : FDirty) region.Add(r);
+  region.Add(linux_cairo::SnapToPixels(clipped, FScale));
+  FDirty = region.Take();
+}
+
+fmx::TRectF THeadlessWindow::PendingArea() const {
+  fmx::TRectF area;
+  for (const auto& r : FDirty) area = area.Union(r);
+  return area;
+}
+
+fmx::TRectF THeadlessWindow::LastPaintedArea() const {
+  fmx::TRectF area;
+  for (const auto& r : FLastPainted) area = area.Union(r);
+  return area;
+}
+
+const fmx::TBitmapData& THeadlessWindow::Render() {
+  FLastPainted.clear();
+  if (FDirty.empty() || FStore->Width() == 0 || FStore->Height() == 0) {
+    FDirty.clear();
+    return *FStore;
+  }
+  cairo_surface_t* surface = WrapPixels(*FStore);
+  cairo_t* cr = cairo_create(surface);
+  for (const auto& dirty : FDirty) {
+    cairo_save(cr);
+    cairo_rectangle(cr, dirty.Left * FScale, dirty.Top * FScale, dirty.Width() * FScale, dirty.Height() * FScale);
+    cairo_clip(cr);
+    // A window system hands over undefined pixels; clearing keeps a missed
+    // paint visible as transparency.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    {
+      linux_cairo::TCairoCanvas canvas(cr, FScale, FPlatform.DefaultFontFamily());
+      rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
+    }
+    cairo_restore(cr);
+    FLastPainted.push_back(dirty);
+  }
+  FDirty.clear();
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return *FStore;
+}
+
+fmx::TAlphaColor THeadlessWindow::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= FStore->Width() || y >= FStore->Height()) return fmx::TAlphaColors::Null;
+  const std::uint32_t p = FStore->Pixel(x, y);
+  const std::uint32_t a = p >> 24;
+  if (a == 0) return fmx::TAlphaColors::Null;
+  auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+  return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+}
+
+void THeadlessWindow::SavePng(const std::string& path) const {
+  if (FStore->Width() == 0 || FStore->Height() == 0) throw rtl::EInvalidOperation("la fenêtre n'a aucun pixel");
+  cairo_surface_t* surface = WrapPixels(*FStore);
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw rtl::Exception("impossible d'écrire " + path + " : " + cairo_status_to_string(status));
+}
+
+void THeadlessWindow::Pointer(fmx::TPointerEvent::TKind kind, float x, float y, fmx::TMouseButton button,
+                              float wheel) {
+  fmx::TPointerEvent event;
+  event.Kind = kind;
+  event.Position = {x, y};
+  event.Button = button;
+  event.WheelDelta = wheel;
+  rtl::RunGuarded([&] { FHost.PointerEvent(event); });
+}
+
+void THeadlessWindow::Click(float x, float y) {
+  MouseDown(x, y);
+  MouseUp(x, y);
+}
+
+void THeadlessWindow::MouseDown(float x, float y, fmx::TMouseButton button) {
+  Pointer(fmx::TPointerEvent::TKind::Down, x, y, button, 0);
+}
+
+void THeadlessWindow::MouseMove(float x, float y) {
+  Pointer(fmx::TPointerEvent::TKind::Move, x, y, fmx::TMouseButton::Left, 0);
+}
+
+void THeadlessWindow::MouseUp(float x, float y, fmx::TMouseButton button) {
+  Pointer(fmx::TPointerEvent::TKind::Up, x, y, button, 0);
+}
+
+void THeadlessWindow::Wheel(float x, float y, float delta) {
+  Pointer(fmx::TPointerEvent::TKind::Wheel, x, y, fmx::TMouseButton::Left, delta);
+}
+
+void THeadlessWindow::Leave() { Pointer(fmx::TPointerEvent::TKind::Leave, -1, -1, fmx::TMouseButton::Left, 0); }
+
+void THeadlessWindow::Key(fmx::TKey key, bool shift) {
+  fmx::TKeyEvent event;
+  event.Key = key;
+  event.Shift = shift;
+  rtl::RunGuarded([&] { FHost.KeyDown(event); });
+}
+
+void THeadlessWindow::RequestClose() {
+  rtl::RunGuarded([&] { FHost.CloseRequested(); });
+}
+
+}  // namespace headless

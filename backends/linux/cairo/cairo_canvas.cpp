@@ -1,0 +1,210 @@
+#include "backends/linux/cairo/cairo_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "backends/linux/cairo/text_layout.h"
+
+namespace linux_cairo {
+
+namespace {
+
+double Clamp01(float v) { return std::isfinite(v) ? std::clamp(static_cast<double>(v), 0.0, 1.0) : 0.0; }
+
+bool Drawable(const fmx::TRectF& r) {
+  return std::isfinite(r.Left) && std::isfinite(r.Top) && std::isfinite(r.Right) && std::isfinite(r.Bottom) &&
+         !r.IsEmpty();
+}
+
+void AddColorStop(cairo_pattern_t* pattern, double offset, fmx::TAlphaColor c, double opacity) {
+  cairo_pattern_add_color_stop_rgba(pattern, offset, fmx::RedOf(c) / 255.0, fmx::GreenOf(c) / 255.0,
+                                    fmx::BlueOf(c) / 255.0, fmx::AlphaOf(c) / 255.0 * opacity);
+}
+
+void RoundRectPath(cairo_t* cr, const fmx::TRectF& r, float radius) {
+  const double rad = std::clamp(static_cast<double>(radius), 0.0, std::min(r.Width(), r.Height()) / 2.0);
+  if (!(rad > 0)) {
+    cairo_rectangle(cr, r.Left, r.Top, r.Width(), r.Height());
+    return;
+  }
+  const double deg = std::numbers::pi / 180.0;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.Right - rad, r.Top + rad, rad, -90 * deg, 0);
+  cairo_arc(cr, r.Right - rad, r.Bottom - rad, rad, 0, 90 * deg);
+  cairo_arc(cr, r.Left + rad, r.Bottom - rad, rad, 90 * deg, 180 * deg);
+  cairo_arc(cr, r.Left + rad, r.Top + rad, rad, 180 * deg, 270 * deg);
+  cairo_close_path(cr);
+}
+
+}  // namespace
+
+TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily)
+    : FContext(cr), FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f), FDefaultFamily(std::move(defaultFamily)) {
+  cairo_save(FContext);
+  cairo_scale(FContext, FScale, FScale);
+}
+
+TCairoCanvas::~TCairoCanvas() {
+  // Unbalanced Save calls must not leak into the caller's context.
+  while (FSaveDepth-- > 0) cairo_restore(FContext);
+  cairo_restore(FContext);
+}
+
+void TCairoCanvas::Save() {
+  cairo_save(FContext);
+  ++FSaveDepth;
+}
+
+void TCairoCanvas::Restore() {
+  if (FSaveDepth == 0) return;
+  cairo_restore(FContext);
+  --FSaveDepth;
+}
+
+void TCairoCanvas::Translate(float dx, float dy) {
+  if (std::isfinite(dx) && std::isfinite(dy)) cairo_translate(FContext, dx, dy);
+}
+
+void TCairoCanvas::IntersectClip(const fmx::TRectF& rect) {
+  if (Drawable(rect))
+    cairo_rectangle(FContext, rect.Left, rect.Top, rect.Width(), rect.Height());
+  else
+    cairo_rectangle(FContext, 0, 0, 0, 0);
+  cairo_clip(FContext);
+}
+
+void TCairoCanvas::SetColor(fmx::TAlphaColor c, float opacity) {
+  cairo_set_source_rgba(FContext, fmx::RedOf(c) / 255.0, fmx::GreenOf(c) / 255.0, fmx::BlueOf(c) / 255.0,
+                        fmx::AlphaOf(c) / 255.0 * Clamp01(opacity));
+}
+
+bool TCairoCanvas::SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity) {
+  if (!Drawable(rect) || !(Clamp01(opacity) > 0)) return false;
+  switch (brush.Kind) {
+    case fmx::TBrushKind::None: return false;
+    case fmx::TBrushKind::Solid: SetColor(brush.Color, opacity); return true;
+    case fmx::TBrushKind::Gradient: {
+      const auto& g = brush.Gradient;
+      auto at = [&](fmx::TPointF p, double& x, double& y) {
+        x = rect.Left + static_cast<double>(p.X) * rect.Width();
+        y = rect.Top + static_cast<double>(p.Y) * rect.Height();
+      };
+      double x0, y0, x1, y1;
+      at(g.StartPosition, x0, y0);
+      at(g.StopPosition, x1, y1);
+      if (!std::isfinite(x0 + y0 + x1 + y1)) return false;
+      cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+      AddColorStop(pattern, 0, g.StartColor, Clamp01(opacity));
+      AddColorStop(pattern, 1, g.StopColor, Clamp01(opacity));
+      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_set_source(FContext, pattern);
+      cairo_pattern_destroy(pattern);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TCairoCanvas::FillRect(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity) {
+  if (!SetBrush(rect, brush, opacity)) return;
+  cairo_rectangle(FContext, rect.Left, rect.Top, rect.Width(), rect.Height());
+  cairo_fill(FContext);
+}
+
+void TCairoCanvas::FillRoundRect(const fmx::TRectF& rect, float radius, const fmx::TBrush& brush, float opacity) {
+  if (!SetBrush(rect, brush, opacity)) return;
+  RoundRectPath(FContext, rect, std::isfinite(radius) ? radius : 0);
+  cairo_fill(FContext);
+}
+
+void TCairoCanvas::StrokeRect(const fmx::TRectF& rect, fmx::TAlphaColor color, float thickness, float opacity) {
+  if (!Drawable(rect) || !std::isfinite(thickness) || thickness <= 0) return;
+  // The frame lies inside the edges: the outer rectangle less the inner one.
+  const float t = std::min({thickness, rect.Width() / 2, rect.Height() / 2});
+  SetColor(color, opacity);
+  cairo_save(FContext);
+  cairo_set_fill_rule(FContext, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_rectangle(FContext, rect.Left, rect.Top, rect.Width(), rect.Height());
+  cairo_rectangle(FContext, rect.Left + t, rect.Top + t, rect.Width() - 2 * t, rect.Height() - 2 * t);
+  cairo_fill(FContext);
+  cairo_restore(FContext);
+}
+
+void TCairoCanvas::StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor color, float thickness,
+                              float opacity) {
+  if (!std::isfinite(from.X + from.Y + to.X + to.Y) || !std::isfinite(thickness) || thickness <= 0) return;
+  SetColor(color, opacity);
+  cairo_set_line_width(FContext, thickness);
+  cairo_set_line_cap(FContext, CAIRO_LINE_CAP_BUTT);
+  cairo_move_to(FContext, from.X, from.Y);
+  cairo_line_to(FContext, to.X, to.Y);
+  cairo_stroke(FContext);
+}
+
+void TCairoCanvas::FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) {
+  if (!Drawable(rect)) return;
+  SetColor(color, opacity);
+  cairo_save(FContext);
+  cairo_translate(FContext, (rect.Left + rect.Right) / 2.0, (rect.Top + rect.Bottom) / 2.0);
+  cairo_scale(FContext, rect.Width() / 2.0, rect.Height() / 2.0);
+  cairo_arc(FContext, 0, 0, 1, 0, 2 * std::numbers::pi);
+  cairo_restore(FContext);
+  cairo_fill(FContext);
+}
+
+cairo_pattern_t* TCairoCanvas::BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest) {
+  // cairo only reads a source surface; the cast lets it wrap const pixels.
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.Pixels()));
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.Width(),
+                                                                 bitmap.Height(), bitmap.Width() * 4);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_surface_destroy(surface);
+  // The pattern maps user space to bitmap pixels.
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, bitmap.Width() / static_cast<double>(dest.Width()),
+                          bitmap.Height() / static_cast<double>(dest.Height()));
+  cairo_matrix_translate(&m, -dest.Left, -dest.Top);
+  cairo_pattern_set_matrix(pattern, &m);
+  // GOOD filters with a box when shrinking, so small icons keep their shape.
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
+
+void TCairoCanvas::DrawBitmap(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, float opacity) {
+  if (!Drawable(dest) || bitmap.Width() <= 0 || bitmap.Height() <= 0 || !(Clamp01(opacity) > 0)) return;
+  cairo_pattern_t* pattern = BitmapPattern(bitmap, dest);
+  cairo_save(FContext);
+  cairo_rectangle(FContext, dest.Left, dest.Top, dest.Width(), dest.Height());
+  cairo_clip(FContext);
+  cairo_set_source(FContext, pattern);
+  cairo_paint_with_alpha(FContext, Clamp01(opacity));
+  cairo_restore(FContext);
+  cairo_pattern_destroy(pattern);
+}
+
+void TCairoCanvas::DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, fmx::TAlphaColor color,
+                                  float opacity) {
+  if (!Drawable(dest) || bitmap.Width() <= 0 || bitmap.Height() <= 0 || !(Clamp01(opacity) > 0)) return;
+  cairo_pattern_t* pattern = BitmapPattern(bitmap, dest);
+  cairo_save(FContext);
+  cairo_rectangle(FContext, dest.Left, dest.Top, dest.Width(), dest.Height());
+  cairo_clip(FContext);
+  SetColor(color, opacity);
+  cairo_mask(FContext, pattern);
+  cairo_restore(FContext);
+  cairo_pattern_destroy(pattern);
+}
+
+void TCairoCanvas::FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+                            float opacity) {
+  if (!Drawable(rect) || text.empty() || !(Clamp01(opacity) > 0)) return;
+  DrawText(FContext, rect, text, layout, opacity, FDefaultFamily);
+}
+
+fmx::TSizeF TCairoCanvas::MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) {
+  return linux_cairo::MeasureText(FContext, text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
+}
+
+}  // namespace linux_cairo

@@ -1,0 +1,56 @@
+#pragma once
+// The canvas of the Linux backends: draws with cairo in logical units on a
+// cairo context whose user space is device pixels.
+
+#include <cairo.h>
+
+#include <string>
+
+#include "fmx/canvas.h"
+
+namespace linux_cairo {
+
+class TCairoCanvas : public fmx::TCanvas {
+public:
+  // cr: a context on the target, with device pixels as user space; the
+  // canvas scales it once by scale and restores it when destroyed.
+  // defaultFamily: the family of fonts that name none.
+  TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily);
+  ~TCairoCanvas() override;
+  TCairoCanvas(const TCairoCanvas&) = delete;
+  TCairoCanvas& operator=(const TCairoCanvas&) = delete;
+
+  cairo_t* Context() const { return FContext; }
+
+  float Scale() const override { return FScale; }
+  void Save() override;
+  void Restore() override;
+  void Translate(float dx, float dy) override;
+  void IntersectClip(const fmx::TRectF& rect) override;
+
+  void FillRect(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity) override;
+  void FillRoundRect(const fmx::TRectF& rect, float radius, const fmx::TBrush& brush, float opacity) override;
+  void StrokeRect(const fmx::TRectF& rect, fmx::TAlphaColor color, float thickness, float opacity) override;
+  void StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor color, float thickness,
+                  float opacity) override;
+  void FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) override;
+  void DrawBitmap(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, float opacity) override;
+  void DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, fmx::TAlphaColor color,
+                      float opacity) override;
+  void FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+                float opacity) override;
+  fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) override;
+
+private:
+  // Sets the brush as source over rect; false when nothing would show.
+  bool SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity);
+  void SetColor(fmx::TAlphaColor color, float opacity);
+  cairo_pattern_t* BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest);
+
+  cairo_t* FContext;
+  float FScale;
+  std::string FDefaultFamily;
+  int FSaveDepth = 0;
+};
+
+}  // namespace linux_cairo

@@ -1,0 +1,133 @@
+#include "backends/linux/cairo/text_layout.h"
+
+#include <cmath>
+
+namespace linux_cairo {
+
+namespace {
+
+PangoContext* SharedContext() {
+  static PangoContext* context = [] {
+    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    // Unhinted metrics and unrounded positions keep a text's size the same
+    // at every display scale, so layouts do not reflow when the scale changes.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    pango_cairo_context_set_font_options(c, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(c, FALSE);
+    return c;
+  }();
+  return context;
+}
+
+// Windows line breaks are one break, not two.
+std::string NormalizeBreaks(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      result += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+PangoFontDescription* FontDescription(const fmx::TFontSpec& font, const std::string& defaultFamily) {
+  PangoFontDescription* desc = pango_font_description_new();
+  const std::string& family = font.Family.empty() ? defaultFamily : font.Family;
+  pango_font_description_set_family(desc, family.empty() ? "Sans" : family.c_str());
+  const float size = std::isfinite(font.Size) && font.Size > 0 ? font.Size : 12.0f;
+  pango_font_description_set_absolute_size(desc, static_cast<double>(size) * PANGO_SCALE);
+  pango_font_description_set_weight(desc, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(desc, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return desc;
+}
+
+int PangoUnits(float v) {
+  if (!std::isfinite(v) || v <= 0) return 0;
+  return static_cast<int>(std::lround(static_cast<double>(v) * PANGO_SCALE));
+}
+
+PangoLayout* NewLayout(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font,
+                       const std::string& defaultFamily) {
+  PangoContext* context = SharedContext();
+  pango_cairo_update_context(cr, context);
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* desc = FontDescription(font, defaultFamily);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  const std::string normalized = NormalizeBreaks(text);
+  pango_layout_set_text(layout, normalized.c_str(), static_cast<int>(normalized.size()));
+  return layout;
+}
+
+}  // namespace
+
+PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
+                              float height, const std::string& defaultFamily) {
+  PangoLayout* result = NewLayout(cr, text, layout.Font, defaultFamily);
+  if (layout.WordWrap || layout.Ellipsis) {
+    pango_layout_set_width(result, PangoUnits(width));
+    pango_layout_set_wrap(result, PANGO_WRAP_WORD_CHAR);
+    switch (layout.HorzAlign) {
+      case fmx::TTextAlign::Leading: pango_layout_set_alignment(result, PANGO_ALIGN_LEFT); break;
+      case fmx::TTextAlign::Center: pango_layout_set_alignment(result, PANGO_ALIGN_CENTER); break;
+      case fmx::TTextAlign::Trailing: pango_layout_set_alignment(result, PANGO_ALIGN_RIGHT); break;
+    }
+  }
+  if (layout.Ellipsis) {
+    pango_layout_set_ellipsize(result, PANGO_ELLIPSIZE_END);
+    // Without wrapping each paragraph is one line, cut to the width.
+    pango_layout_set_height(result, layout.WordWrap ? PangoUnits(height) : -1);
+  }
+  return result;
+}
+
+void DrawText(cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+              float opacity, const std::string& defaultFamily) {
+  if (text.empty()) return;
+  PangoLayout* pango = CreateTextLayout(cr, text, layout, rect.Width(), rect.Height(), defaultFamily);
+  PangoRectangle logical;
+  pango_layout_get_extents(pango, nullptr, &logical);
+  const float textWidth = static_cast<float>(logical.width) / PANGO_SCALE;
+  const float textHeight = static_cast<float>(logical.height) / PANGO_SCALE;
+
+  float x = rect.Left;
+  // A layout with a width aligns its lines itself; an unbounded one is
+  // placed here.
+  if (!layout.WordWrap && !layout.Ellipsis) {
+    if (layout.HorzAlign == fmx::TTextAlign::Center) x += (rect.Width() - textWidth) / 2;
+    if (layout.HorzAlign == fmx::TTextAlign::Trailing) x += rect.Width() - textWidth;
+  }
+  float y = rect.Top;
+  if (layout.VertAlign == fmx::TTextAlign::Center) y += (rect.Height() - textHeight) / 2;
+  if (layout.VertAlign == fmx::TTextAlign::Trailing) y += rect.Height() - textHeight;
+
+  const fmx::TAlphaColor c = layout.Color;
+  cairo_set_source_rgba(cr, fmx::RedOf(c) / 255.0, fmx::GreenOf(c) / 255.0, fmx::BlueOf(c) / 255.0,
+                        fmx::AlphaOf(c) / 255.0 * std::clamp(opacity, 0.0f, 1.0f));
+  cairo_move_to(cr, x, y);
+  pango_cairo_show_layout(cr, pango);
+  cairo_new_path(cr);
+  g_object_unref(pango);
+}
+
+fmx::TSizeF MeasureText(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+                        const std::string& defaultFamily) {
+  PangoLayout* layout = NewLayout(cr, text, font, defaultFamily);
+  if (maxWidth > 0) {
+    pango_layout_set_width(layout, PangoUnits(maxWidth));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  }
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  return {static_cast<float>(logical.width) / PANGO_SCALE, static_cast<float>(logical.height) / PANGO_SCALE};
+}
+
+}  // namespace linux_cairo

@@ -1,0 +1,93 @@
+#include "backends/linux/gtk/gtk_platform.h"
+
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "backends/linux/cairo/font_family.h"
+#include "backends/linux/cairo/png_decoder.h"
+#include "backends/linux/gtk/gtk_loop.h"
+#include "backends/linux/gtk/gtk_window.h"
+#include "rtl/exception.h"
+
+namespace linux_gtk {
+
+namespace {
+std::string DesktopFontFamily() {
+  gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+  std::string family;
+  if (name) {
+    PangoFontDescription* desc = pango_font_description_from_string(name);
+    if (const char* f = pango_font_description_get_family(desc)) family = f;
+    pango_font_description_free(desc);
+    g_free(name);
+  }
+  return family;
+}
+}  // namespace
+
+float DesktopScale(int windowScale, int xftDpi) {
+  const float integer = static_cast<float>(std::max(1, windowScale));
+  if (xftDpi <= 0) return integer;
+  const float text = std::clamp(static_cast<float>(xftDpi) / 1024.0f / 96.0f, 0.5f, 8.0f);
+  return std::max(integer, text);
+}
+
+TGtkPlatform::TGtkPlatform() {
+  // The cairo renderer without GL starts faster and uses a third of the
+  // memory, and a window of flat drawing gains nothing from GL. The user's
+  // own choice stands.
+  setenv("GSK_RENDERER", "cairo", 0);
+  setenv("GDK_DEBUG", "gl-disable", 0);
+  if (!gtk_init_check())
+    throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
+  // A tool for the night: GTK's own parts (a title bar it draws) are dark too.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  FLoop = std::make_unique<TGtkLoop>();
+  rtl::SetMainThread(FLoop.get());
+  fmx::SetPlatform(this);
+}
+
+TGtkPlatform::~TGtkPlatform() {
+  fmx::SetPlatform(nullptr);
+  rtl::SetMainThread(nullptr);
+}
+
+rtl::IMainThreadServices& TGtkPlatform::Loop() { return *FLoop; }
+
+std::unique_ptr<fmx::IPlatformWindow> TGtkPlatform::CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+                                                                  fmx::IPlatformWindow* owner) {
+  return std::make_unique<TGtkWindow>(host, kind, dynamic_cast<TGtkWindow*>(owner), DefaultFontFamily());
+}
+
+void TGtkPlatform::Run() { FLoop->Run(); }
+
+void TGtkPlatform::Terminate() { FLoop->Quit(); }
+
+void TGtkPlatform::RunModal(const std::function<bool()>& finished) { FLoop->RunUntil(finished); }
+
+std::shared_ptr<fmx::TBitmapData> TGtkPlatform::DecodePng(std::span<const unsigned char> bytes) {
+  return linux_cairo::DecodePng(bytes);
+}
+
+std::string TGtkPlatform::DefaultFontFamily() {
+  if (FFontFamily.empty()) FFontFamily = linux_cairo::InterfaceFontFamily(DesktopFontFamily());
+  return FFontFamily;
+}
+
+std::string TGtkPlatform::ModuleFileName() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "veloria";
+  path[n] = '\0';
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace linux_gtk

@@ -1,0 +1,44 @@
+#pragma once
+// The platform integration for Linux desktops, on GTK 4. The main module
+// creates one before the application runs; this header needs no GTK header.
+
+#include <memory>
+#include <string>
+
+#include "fmx/platform.h"
+
+namespace linux_gtk {
+
+class TGtkLoop;
+
+class TGtkPlatform : public fmx::IPlatformIntegration {
+public:
+  // Opens the display and installs itself and its loop; throws
+  // rtl::Exception when there is no display to open.
+  TGtkPlatform();
+  ~TGtkPlatform() override;
+  TGtkPlatform(const TGtkPlatform&) = delete;
+  TGtkPlatform& operator=(const TGtkPlatform&) = delete;
+
+  rtl::IMainThreadServices& Loop() override;
+  std::unique_ptr<fmx::IPlatformWindow> CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+                                                     fmx::IPlatformWindow* owner) override;
+  void Run() override;
+  void Terminate() override;
+  void RunModal(const std::function<bool()>& finished) override;
+  std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes) override;
+  std::string DefaultFontFamily() override;
+  std::string ModuleFileName() override;
+
+private:
+  std::unique_ptr<TGtkLoop> FLoop;
+  std::string FFontFamily;
+};
+
+// The display scale a desktop asks for: the window system's integer scale,
+// or the text resolution's (xftDpi is Xft.dpi × 1024, <= 0 when unset) where
+// that is larger, as on an X11 desktop that expresses 150 % as 144 dpi.
+// The two are not multiplied: with GDK_SCALE=2 the desktop sets 192 dpi too.
+float DesktopScale(int windowScale, int xftDpi);
+
+}  // namespace linux_gtk

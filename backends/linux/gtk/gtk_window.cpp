@@ -1,0 +1,332 @@
+#include "backends/linux/gtk/gtk_window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/linux/gtk/gtk_platform.h"
+
+namespace linux_gtk {
+
+namespace {
+
+// One wheel notch moves the content three lines of 16 logical units.
+constexpr float WheelNotch = 48;
+
+bool EnvFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, "1") == 0;
+}
+
+bool TraceRepaint() {
+  static const bool on = EnvFlag("VELORIA_TRACE_REPAINT");
+  return on;
+}
+
+bool TraceStartup() {
+  static const bool on = EnvFlag("VELORIA_TRACE_STARTUP");
+  return on;
+}
+
+bool MapKey(guint keyval, GdkModifierType state, fmx::TKeyEvent& event) {
+  event.Shift = (state & GDK_SHIFT_MASK) != 0;
+  switch (keyval) {
+    case GDK_KEY_Tab: case GDK_KEY_KP_Tab: event.Key = fmx::TKey::Tab; return true;
+    case GDK_KEY_ISO_Left_Tab: event.Key = fmx::TKey::Tab; event.Shift = true; return true;
+    case GDK_KEY_space: case GDK_KEY_KP_Space: event.Key = fmx::TKey::Space; return true;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter: event.Key = fmx::TKey::Return; return true;
+    case GDK_KEY_Escape: event.Key = fmx::TKey::Escape; return true;
+    case GDK_KEY_Up: case GDK_KEY_KP_Up: event.Key = fmx::TKey::Up; return true;
+    case GDK_KEY_Down: case GDK_KEY_KP_Down: event.Key = fmx::TKey::Down; return true;
+    case GDK_KEY_Page_Up: case GDK_KEY_KP_Page_Up: event.Key = fmx::TKey::PageUp; return true;
+    case GDK_KEY_Page_Down: case GDK_KEY_KP_Page_Down: event.Key = fmx::TKey::PageDown; return true;
+    case GDK_KEY_Home: case GDK_KEY_KP_Home: event.Key = fmx::TKey::Home; return true;
+    case GDK_KEY_End: case GDK_KEY_KP_End: event.Key = fmx::TKey::End; return true;
+    default: return false;
+  }
+}
+
+int XftDpi(GtkSettings* settings) {
+  int dpi = -1;
+  g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+  return dpi;
+}
+
+}  // namespace
+
+TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow* owner, std::string fontFamily)
+    : FHost(host),
+      FKind(kind),
+      FFontFamily(std::move(fontFamily)),
+      FWindow(gtk_window_new()),
+      FArea(gtk_drawing_area_new()),
+      FSettings(gtk_settings_get_default()) {
+  // The window is ours to destroy, not GTK's when it is closed.
+  g_object_ref_sink(FWindow);
+  gtk_window_set_child(GTK_WINDOW(FWindow), FArea);
+  gtk_widget_set_focusable(FArea, TRUE);
+  gtk_widget_set_can_focus(FArea, TRUE);
+  if (kind == fmx::TWindowKind::Dialog) {
+    if (owner) gtk_window_set_transient_for(GTK_WINDOW(FWindow), owner->Native());
+    gtk_window_set_modal(GTK_WINDOW(FWindow), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(FWindow), FALSE);
+  }
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FArea), OnDraw, this, nullptr);
+  g_signal_connect(FArea, "resize", G_CALLBACK(OnResize), this);
+  g_signal_connect(FArea, "notify::scale-factor", G_CALLBACK(OnScaleNotify), this);
+  g_signal_connect(FSettings, "notify::gtk-xft-dpi", G_CALLBACK(OnScaleNotify), this);
+  g_signal_connect(FWindow, "close-request", G_CALLBACK(OnCloseRequest), this);
+
+  GtkEventController* legacy = gtk_event_controller_legacy_new();
+  g_signal_connect(legacy, "event", G_CALLBACK(OnEvent), this);
+  gtk_widget_add_controller(FArea, legacy);
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(motion, "leave", G_CALLBACK(OnLeave), this);
+  gtk_widget_add_controller(FArea, motion);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed", G_CALLBACK(OnKeyPressed), this);
+  gtk_widget_add_controller(FArea, keys);
+
+  UpdateScale();
+}
+
+TGtkWindow::~TGtkWindow() {
+  if (FPaintIdle) g_source_remove(FPaintIdle);
+  g_signal_handlers_disconnect_by_data(FSettings, this);
+  g_signal_handlers_disconnect_by_data(FWindow, this);
+  g_signal_handlers_disconnect_by_data(FArea, this);
+  GListModel* controllers = gtk_widget_observe_controllers(FArea);
+  for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+    GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+    g_signal_handlers_disconnect_by_data(controller, this);
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FArea), nullptr, nullptr, nullptr);
+  gtk_window_destroy(GTK_WINDOW(FWindow));
+  g_object_unref(FWindow);
+  if (FStore) cairo_surface_destroy(FStore);
+}
+
+void TGtkWindow::SetCaption(const std::string& caption) { gtk_window_set_title(GTK_WINDOW(FWindow), caption.c_str()); }
+
+void TGtkWindow::SetClientSize(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  UpdateScale();
+  const int w = std::max(1, static_cast<int>(std::lround(width * FTextScale)));
+  const int h = std::max(1, static_cast<int>(std::lround(height * FTextScale)));
+  // The drawing area's size, not the window's: on Wayland the window also
+  // holds GTK's own title bar.
+  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(FArea), w);
+  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(FArea), h);
+  // The content size is also the window's minimum: once the window has taken
+  // it, it is released so that the user can make the window smaller.
+  FReleaseSize = FKind == fmx::TWindowKind::Main;
+}
+
+void TGtkWindow::Show() {
+  gtk_window_present(GTK_WINDOW(FWindow));
+  gtk_widget_grab_focus(FArea);
+}
+
+void TGtkWindow::Hide() { gtk_widget_set_visible(FWindow, FALSE); }
+
+void TGtkWindow::Invalidate(const fmx::TRectF& rect) {
+  const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  if (clipped.IsEmpty()) return;
+  FDirty.Add(linux_cairo::SnapToPixels(clipped, Scale()));
+  SchedulePaint();
+}
+
+void TGtkWindow::SchedulePaint() {
+  // Before GTK's own layout and drawing, so the frame shows the new pixels.
+  if (!FPaintIdle) FPaintIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 10, OnPaintIdle, this, nullptr);
+}
+
+gboolean TGtkWindow::OnPaintIdle(gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  w->FPaintIdle = 0;
+  w->Flush();
+  return G_SOURCE_REMOVE;
+}
+
+void TGtkWindow::UpdateScale() {
+  FWindowScale = std::max(1, gtk_widget_get_scale_factor(FArea));
+  FTextScale = DesktopScale(FWindowScale, XftDpi(FSettings)) / static_cast<float>(FWindowScale);
+}
+
+void TGtkWindow::Reallocate() {
+  UpdateScale();
+  const int w = gtk_widget_get_width(FArea);
+  const int h = gtk_widget_get_height(FArea);
+  if (w <= 0 || h <= 0) return;
+  FWidth = static_cast<float>(w) / FTextScale;
+  FHeight = static_cast<float>(h) / FTextScale;
+  if (FStore) cairo_surface_destroy(FStore);
+  FStore = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * FWindowScale, h * FWindowScale);
+  FDirty.Clear();
+  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, Scale()); });
+  // Painted now, inside GTK's layout: this very frame shows the new size.
+  FDirty.Clear();
+  FDirty.Add(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  Flush();
+}
+
+void TGtkWindow::Flush() {
+  if (FPainting || !FStore || FDirty.IsEmpty()) return;
+  FPainting = true;
+  const float scale = Scale();
+  cairo_t* cr = cairo_create(FStore);
+  for (const fmx::TRectF& dirty : FDirty.Take()) {
+    cairo_save(cr);
+    cairo_rectangle(cr, dirty.Left * scale, dirty.Top * scale, dirty.Width() * scale, dirty.Height() * scale);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    {
+      linux_cairo::TCairoCanvas canvas(cr, scale, FFontFamily);
+      rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
+    }
+    cairo_restore(cr);
+    FRepaintedArea += static_cast<double>(dirty.Width()) * dirty.Height();
+    if (TraceRepaint())
+      std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", dirty.Left, dirty.Top, dirty.Width(),
+                   dirty.Height());
+  }
+  cairo_destroy(cr);
+  FPainting = false;
+  gtk_widget_queue_draw(FArea);
+}
+
+void TGtkWindow::OnDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  if (!w->FStore) return;
+  // A paint still waiting (GTK drew first) is done now rather than showing
+  // a stale frame.
+  w->Flush();
+  cairo_save(cr);
+  cairo_scale(cr, 1.0 / w->FWindowScale, 1.0 / w->FWindowScale);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, w->FStore, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  if (w->FFirstFrame) {
+    w->FFirstFrame = false;
+    if (TraceStartup()) std::fprintf(stderr, "veloria-first-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
+  }
+}
+
+void TGtkWindow::OnResize(GtkDrawingArea*, int, int, gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  w->Reallocate();
+  if (w->FReleaseSize) {
+    w->FReleaseSize = false;
+    // Outside the layout pass that reported the size.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer area) -> gboolean {
+          gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), 0);
+          gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), 0);
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(w->FArea), g_object_unref);
+  }
+}
+
+void TGtkWindow::OnScaleNotify(GObject*, GParamSpec*, gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  const float before = w->Scale();
+  w->UpdateScale();
+  if (w->Scale() != before) w->Reallocate();
+}
+
+gboolean TGtkWindow::OnCloseRequest(GtkWindow*, gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  rtl::RunGuarded([w] { w->FHost.CloseRequested(); });
+  return TRUE;
+}
+
+fmx::TPointF TGtkWindow::ToLogical(double x, double y) const {
+  // Events come in the surface's coordinates, which include the window's
+  // decorations and shadow when GTK draws them.
+  GtkNative* native = gtk_widget_get_native(FArea);
+  double nx = 0, ny = 0;
+  if (native) gtk_native_get_surface_transform(native, &nx, &ny);
+  double ax = x - nx, ay = y - ny;
+  if (native) gtk_widget_translate_coordinates(GTK_WIDGET(native), FArea, x - nx, y - ny, &ax, &ay);
+  return {static_cast<float>(ax / FTextScale), static_cast<float>(ay / FTextScale)};
+}
+
+void TGtkWindow::PointerEvent(GdkEvent* event) {
+  fmx::TPointerEvent e;
+  double x = 0, y = 0;
+  gdk_event_get_position(event, &x, &y);
+  e.Position = ToLogical(x, y);
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE) {
+    switch (gdk_button_event_get_button(event)) {
+      case GDK_BUTTON_PRIMARY: e.Button = fmx::TMouseButton::Left; break;
+      case GDK_BUTTON_MIDDLE: e.Button = fmx::TMouseButton::Middle; break;
+      case GDK_BUTTON_SECONDARY: e.Button = fmx::TMouseButton::Right; break;
+      default: return;
+    }
+    e.Kind = type == GDK_BUTTON_PRESS ? fmx::TPointerEvent::TKind::Down : fmx::TPointerEvent::TKind::Up;
+    if (type == GDK_BUTTON_PRESS) gtk_widget_grab_focus(FArea);
+  } else if (type == GDK_MOTION_NOTIFY) {
+    e.Kind = fmx::TPointerEvent::TKind::Move;
+  } else {
+    double dy = 0;
+    switch (gdk_scroll_event_get_direction(event)) {
+      case GDK_SCROLL_UP: dy = -1; break;
+      case GDK_SCROLL_DOWN: dy = 1; break;
+      case GDK_SCROLL_SMOOTH: {
+        double dx = 0;
+        gdk_scroll_event_get_deltas(event, &dx, &dy);
+        break;
+      }
+      default: return;
+    }
+    // GTK's dy grows as the wheel turns towards the user, which scrolls
+    // towards the end.
+    if (!std::isfinite(dy) || dy == 0) return;
+    e.Kind = fmx::TPointerEvent::TKind::Wheel;
+    e.WheelDelta = static_cast<float>(dy) * WheelNotch;
+  }
+  rtl::RunGuarded([&] { FHost.PointerEvent(e); });
+}
+
+gboolean TGtkWindow::OnEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer self) {
+  switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_MOTION_NOTIFY:
+    case GDK_SCROLL:
+      static_cast<TGtkWindow*>(self)->PointerEvent(event);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void TGtkWindow::OnLeave(GtkEventControllerMotion*, gpointer self) {
+  auto* w = static_cast<TGtkWindow*>(self);
+  fmx::TPointerEvent e;
+  e.Kind = fmx::TPointerEvent::TKind::Leave;
+  e.Position = {-1, -1};
+  rtl::RunGuarded([&] { w->FHost.PointerEvent(e); });
+}
+
+gboolean TGtkWindow::OnKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer self) {
+  fmx::TKeyEvent e;
+  if (!MapKey(keyval, state, e)) return FALSE;
+  auto* w = static_cast<TGtkWindow*>(self);
+  rtl::RunGuarded([&] { w->FHost.KeyDown(e); });
+  // Taken, so that GTK's own focus moves do not take Tab.
+  return TRUE;
+}
+
+}  // namespace linux_gtk
