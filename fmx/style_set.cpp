@@ -147,11 +147,11 @@ private:
     rtl::TValue v;
     v.Line = token.Line;
     auto mismatch = [&](const char* expected) {
-      Fail(token.Line, settingName + " : " + expected + " est attendu, " + token.DescribeFound());
+      Fail(token.Line, settingName + " : " + expected + ", " + token.DescribeFound());
     };
     switch (type) {
       case TValueType::Text:
-        if (token.Kind != TFormToken::TKind::String) mismatch("un texte");
+        if (token.Kind != TFormToken::TKind::String) mismatch("un texte est attendu");
         v.Kind = rtl::TValue::TKind::String;
         v.Text = token.Text;
         break;
@@ -163,7 +163,7 @@ private:
           v.Kind = rtl::TValue::TKind::Float;
           v.Float = token.Float;
         } else {
-          mismatch("un nombre");
+          mismatch("un nombre est attendu");
         }
         if (Number(v) < 0 || Number(v) > 10000) Fail(token.Line, settingName + " : " + token.Text + " est hors limites");
         break;
@@ -175,16 +175,16 @@ private:
           v.Kind = rtl::TValue::TKind::Identifier;
           v.Text = token.Text;
         } else {
-          mismatch("une couleur");
+          mismatch("une couleur est attendue");
         }
         break;
       case TValueType::Boolean:
-        if (!token.IsKeyword("true") && !token.IsKeyword("false")) mismatch("True ou False");
+        if (!token.IsKeyword("true") && !token.IsKeyword("false")) mismatch("True ou False est attendu");
         v.Kind = rtl::TValue::TKind::Identifier;
         v.Text = token.Text;
         break;
       case TValueType::FontStyle:
-        if (!token.IsSymbol('[')) mismatch("un ensemble");
+        if (!token.IsSymbol('[')) mismatch("un ensemble est attendu");
         v.Kind = rtl::TValue::TKind::Set;
         while (!FLexer.Peek().IsSymbol(']')) {
           const TFormToken item = ExpectIdentifier("un style de police");
