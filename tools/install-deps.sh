@@ -10,7 +10,7 @@ packages=(
   libgps-dev gpsd
   libumockdev-dev umockdev
   xvfb xauth x11-utils xdotool imagemagick iproute2
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-materialdesignicons-webfont
   locales
 )
 
