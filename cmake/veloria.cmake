@@ -28,6 +28,8 @@ function(veloria_embed target)
               -P ${PROJECT_SOURCE_DIR}/cmake/embed_resource.cmake
       DEPENDS ${res_path} ${PROJECT_SOURCE_DIR}/cmake/embed_resource.cmake
       COMMENT "Embedding ${res_name}")
+    # The compiler does not list .incbin files among a source's dependencies.
+    set_source_files_properties(${out} PROPERTIES OBJECT_DEPENDS ${res_path})
     target_sources(${target} PRIVATE ${out})
     math(EXPR index "${index} + 1")
   endforeach()

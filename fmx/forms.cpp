@@ -221,6 +221,11 @@ void TForm::Loaded() {
 
 void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
   RealignIfNeeded();
+  if (const TStyleElement* background = FStyleBook ? FStyleBook->Find("backgroundstyle") : nullptr) {
+    TBrush brush;
+    brush.Color = background->FillColor;
+    canvas.FillRect(dirty, brush, 1);
+  }
   for (TFmxObject* child : Children()) {
     auto* c = dynamic_cast<TControl*>(child);
     if (!c || !c->Visible()) continue;

@@ -103,14 +103,14 @@ void TVertScrollBox::Paint(TCanvas&, float) {}
 void TVertScrollBox::AfterPaintChildren(TCanvas& canvas, float opacity) {
   if (!FBarVisible) return;
   const TForm* form = Form();
-  const TStyleElement* style = form && form->StyleBook() ? form->StyleBook()->Find("scrollboxstyle") : nullptr;
-  TBrush track;
-  track.Color = 0x40000000;
-  canvas.FillRect({Width() - ScrollBarWidth(), 0, Width(), Height()}, track, opacity);
-  TBrush thumb;
-  thumb.Color = style ? style->Color : 0xFF2A303A;
-  TRectF t = ScrollBarThumb();
-  canvas.FillRoundRect({t.Left + 3, t.Top + 2, t.Right - 3, t.Bottom - 2}, 4, thumb, opacity);
+  const TStyleElement* found = form && form->StyleBook() ? form->StyleBook()->Find("scrollboxstyle") : nullptr;
+  const TStyleElement style = found ? *found : TStyleElement{};
+  TBrush brush;
+  brush.Color = style.TrackColor;
+  canvas.FillRect({Width() - ScrollBarWidth(), 0, Width(), Height()}, brush, opacity);
+  brush.Color = style.ThumbColor;
+  const TRectF t = ScrollBarThumb();
+  canvas.FillRoundRect({t.Left + 3, t.Top + 2, t.Right - 3, t.Bottom - 2}, 4, brush, opacity);
 }
 
 namespace {

@@ -28,7 +28,7 @@ TToolBar::TToolBar(rtl::TComponent* owner) : TControl(owner) {
 void TToolBar::Paint(TCanvas& canvas, float opacity) {
   const TStyleElement* style = StyleFor(*this, "toolbarstyle");
   TBrush band;
-  band.Color = style ? style->Color : 0x4E000000;
+  band.Color = style ? style->FillColor : TAlphaColors::Null;
   canvas.FillRect(LocalRect(), band, opacity);
 }
 
@@ -68,7 +68,7 @@ TTextLayout TLabel::EffectiveTextSettings() const {
     t.Font.Bold = style ? style->Font.Bold : false;
     t.Font.Italic = style ? style->Font.Italic : false;
   }
-  if (FStyledSettings.FontColor) t.Color = style ? style->TextColor : TAlphaColors::White;
+  if (FStyledSettings.FontColor) t.Color = style ? style->FontColor : TAlphaColors::White;
   return t;
 }
 
@@ -109,27 +109,25 @@ bool TSwitch::KeyDown(const TKeyEvent& event) {
 }
 
 void TSwitch::Paint(TCanvas& canvas, float opacity) {
-  const TStyleElement* style = StyleFor(*this, "switchstyle");
+  const TStyleElement* found = StyleFor(*this, "switchstyle");
+  const TStyleElement style = found ? *found : TStyleElement{};
   const TRectF r = LocalRect();
-  TBrush track;
-  track.Color = style ? style->Color : 0xFF1E232B;
-  canvas.FillRoundRect(r, r.Height() / 2, track, opacity);
-  // The mark on the track: grey when off, light blue when on.
-  const TAlphaColor mark = FIsChecked ? (style ? style->AccentColor : 0xFF5AC8FA) : 0xFF6B7380;
+  TBrush brush;
+  brush.Color = style.TrackColor;
+  canvas.FillRoundRect(r, r.Height() / 2, brush, opacity);
   const float thumb = r.Height() - 4;
   const float thumbLeft = FIsChecked ? r.Right - 2 - thumb : r.Left + 2;
+  // The mark lies on the free part of the track, away from the thumb.
   const TRectF markRect = FIsChecked ? TRectF{r.Left + 8, r.Top + 11, thumbLeft - 6, r.Bottom - 11}
                                      : TRectF{thumbLeft + thumb + 6, r.Top + 11, r.Right - 8, r.Bottom - 11};
-  TBrush markBrush;
-  markBrush.Color = mark;
-  canvas.FillRoundRect(markRect, 3, markBrush, opacity);
-  TBrush thumbBrush;
-  thumbBrush.Color = 0xFF3A414D;
+  brush.Color = FIsChecked ? style.MarkOnColor : style.MarkOffColor;
+  canvas.FillRoundRect(markRect, 3, brush, opacity);
+  brush.Color = style.ThumbColor;
   const TRectF thumbRect = TRectF::FromSize(thumbLeft, r.Top + 2, thumb, thumb);
-  canvas.FillRoundRect(thumbRect, 3, thumbBrush, opacity);
+  canvas.FillRoundRect(thumbRect, 3, brush, opacity);
   for (int i = -1; i <= 1; ++i) {
     const float x = thumbRect.Left + thumb / 2 + float(i) * 4;
-    canvas.StrokeLine({x, thumbRect.Top + 7}, {x, thumbRect.Bottom - 7}, 0xFF5A6270, 1, opacity);
+    canvas.StrokeLine({x, thumbRect.Top + 7}, {x, thumbRect.Bottom - 7}, style.GripColor, 1, opacity);
   }
 }
 

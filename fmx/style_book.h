@@ -1,35 +1,49 @@
 #pragma once
-// The style book: named style elements that give the window's controls their
-// look, taken from the style set that suits the platform.
+// The style book: the style sets of one window, one for each platform that
+// needs its own and a default set for all others. The window's styled
+// controls take their look from the set that suits the running platform; the
+// book styles its own window only, never the whole application.
 
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
-#include "fmx/canvas.h"
 #include "fmx/fmx_object.h"
+#include "fmx/style_set.h"
 
 namespace fmx {
-
-struct TStyleElement {
-  std::string Name;
-  TAlphaColor Color = TAlphaColors::Null;        // main fill (band, track, bar)
-  TAlphaColor TextColor = TAlphaColors::White;   // text elements
-  TAlphaColor AccentColor = 0xFF5AC8FA;          // the on state
-  TFontSpec Font;                                // Family empty: platform default; Size 0: default
-  float FixedWidth = 0;
-  float FixedHeight = 0;
-};
 
 class TStyleBook : public TFmxObject {
 public:
   explicit TStyleBook(rtl::TComponent* owner);
 
-  // The element of the style set in use, or nullptr.
-  const TStyleElement* Find(const std::string& name) const;
-  void SetElement(const TStyleElement& element);
+  // The platform name that chooses a set: "Windows", "Linux", "macOS",
+  // "Android" or "iOS".
+  static std::string CurrentPlatform();
+  // Reads the embedded style set of that name for a platform ("Default" for
+  // the set used where no other is named); EReadError when it is absent or
+  // malformed.
+  void LoadStyleResource(const std::string& platform, const std::string& resourceName);
+  void SetStyleSet(const std::string& platform, TStyleSet set);
+  // The set for a platform as stored (no fallback), or nullptr.
+  const TStyleSet* StyleSetFor(const std::string& platform) const;
+  // The set in use here: the running platform's, else the default one.
+  const TStyleSet* ActiveStyleSet() const;
+  // Chooses as if the program ran on another platform; for tests and previews.
+  void SetPlatformOverride(const std::string& platform);
+
+  // The element of the set in use, or nullptr.
+  const TStyleElement* Find(std::string_view name) const;
+
+  bool UseStyleManager() const { return FUseStyleManager; }
+  void SetUseStyleManager(bool use) { FUseStyleManager = use; }
 
 private:
-  std::map<std::string, TStyleElement> FElements;
+  void StylesChanged();
+  std::map<std::string, std::shared_ptr<const TStyleSet>> FSets;
+  std::string FPlatformOverride;
+  bool FUseStyleManager = false;
 };
 
 }  // namespace fmx

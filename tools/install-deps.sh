@@ -10,7 +10,7 @@ packages=(
   libgps-dev gpsd
   libumockdev-dev umockdev
   xvfb xauth x11-utils xdotool imagemagick iproute2 libx11-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-materialdesignicons-webfont
   locales
 )
 

@@ -169,3 +169,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// A form whose description names a property its label does not have.
+class TBrokenForm : public fmx::TForm {
+public:
+  using fmx::TForm::TForm;
+  fmx::TLabel* Caption1 = nullptr;
+  int Destroyed = 0;
+  void BrokenDestroy(rtl::TObject*) { ++Destroyed; }
+};
+
+const bool brokenRegistered = (rtl::TRegisterClass<TBrokenForm>("TBrokenForm", "TForm")
+                                   .Field("Caption1", &TBrokenForm::Caption1)
+                                   .Method<rtl::TNotifyEvent>("BrokenDestroy", &TBrokenForm::BrokenDestroy),
+                               true);
+const bool brokenDescribed = rtl::RegisterResource("TBrokenForm", [] {
+  static const std::string text =
+      "object Broken: TBrokenForm\n"
+      "  OnDestroy = BrokenDestroy\n"
+      "  object Caption1: TLabel\n"
+      "    Text = 'Bonjour'\n"
+      "    Colour = xFFFFFFFF\n"
+      "  end\n"
+      "end\n";
+  return rtl::TResourceBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}());
+
+TEST(Lifecycle, AMalformedDescriptionTakesTheFatalPathWithoutShowingAWindow) {
+  TWindowHarness h;
+  TBrokenForm* broken = nullptr;
+  const int exitCode = rtl::RunProgram([&] {
+    h.App.CreateForm(broken);
+    h.App.Run();
+  });
+  EXPECT_EQ(exitCode, 1);
+  EXPECT_EQ(broken, nullptr);
+  ASSERT_EQ(h.Platform.ModalLog().size(), 1u);
+  const std::string& text = h.Platform.ModalLog()[0].Text;
+  EXPECT_NE(text.find("Exception EReadError"), std::string::npos) << text;
+  EXPECT_NE(text.find("ligne 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("Colour"), std::string::npos) << text;
+  for (auto* w : h.Platform.Windows()) EXPECT_NE(w->Kind(), fmx::TWindowKind::Main);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+// Programs that draw the window's images. Each is seeded or fixed, so that
+// running it again gives the same files; none runs during a build.
+
+#include <cairo.h>
+
+#include <string>
+
+namespace artwork {
+
+// The four row icons, white on transparent, at 48, 72, 96, 144 and 192
+// pixels, from the Material Design Icons font: outDir/NAME@SCALEx.png.
+void WriteRowIcons(const std::string& fontFile, const std::string& outDir);
+
+// The night-sky photograph, 1600 x 1494.
+void WriteNightSky(const std::string& outFile, unsigned seed);
+
+// The program's icon, a crescent moon and a star on a dark tile, at 16, 24,
+// 32, 48 and 256 pixels: outDir/veloria-SIZE.png.
+void WriteAppIcon(const std::string& outDir);
+
+// Raises std::runtime_error with the cairo status when a PNG cannot be written.
+void SavePng(cairo_surface_t* surface, const std::string& file);
+
+}  // namespace artwork
