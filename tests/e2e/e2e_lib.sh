@@ -1,0 +1,156 @@
+# Shared steps of the end-to-end scripts (sourced, under with-xvfb.sh): start
+# the program, click like a user, take screenshots, read text back with OCR,
+# and end the program cleanly. Every wait polls with a time limit.
+#
+# The window's geometry in logical pixels: a 49-pixel header, then rows of 62
+# (torch 49, night light 111, GPS 173, weather 370), each with its switch at
+# x 320..386, y 17..45 inside the row; the GPS readout panel 235..370, the
+# weather readout panel 432..568.
+
+E2E_ROW_TORCH=49
+E2E_ROW_NIGHT_LIGHT=111
+E2E_ROW_GPS=173
+E2E_ROW_WEATHER=370
+
+E2E_WORK=$(mktemp -d)
+E2E_LOG=$E2E_WORK/program.log
+E2E_PID=
+E2E_WINDOW=
+E2E_CLEANUPS=()
+
+e2e_cleanup() {
+  local c
+  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
+    kill "$E2E_PID" 2>/dev/null
+    timeout 10 tail --pid="$E2E_PID" -f /dev/null || kill -9 "$E2E_PID" 2>/dev/null
+  fi
+  for c in "${E2E_CLEANUPS[@]}"; do eval "$c"; done
+  if [ -n "${E2E_KEEP:-}" ]; then
+    echo "kept: $E2E_WORK" >&2
+  else
+    rm -rf "$E2E_WORK"
+  fi
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -s "$E2E_LOG" ]; then
+    echo "--- program's stderr (last 40 lines):" >&2
+    tail -n 40 "$E2E_LOG" >&2
+  fi
+  exit 1
+}
+
+e2e_skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+e2e_need() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || e2e_skip "$tool is not installed"
+  done
+}
+
+# e2e_wait_until SECONDS CMD...: polls CMD every 0.1 s until it succeeds.
+e2e_wait_until() {
+  local limit=$1 deadline
+  shift
+  deadline=$(($(date +%s%N) + limit * 1000000000))
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# e2e_start EXE: starts the program with startup and repaint traces on and
+# waits until its first frame is drawn. Extra environment comes from the
+# caller's exports. Sets E2E_PID and E2E_WINDOW.
+e2e_start() {
+  ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=0} \
+    VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 "$1" 2>"$E2E_LOG" &
+  E2E_PID=$!
+  E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
+    e2e_fail "no window named Veloria within 30 s"
+  [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
+  e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
+}
+
+e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }
+
+# e2e_click_switch ROW_TOP: a real pointer click at the centre of the row's
+# switch, then waits for the repaint it causes.
+e2e_click_switch() {
+  local before
+  before=$(e2e_repaints)
+  xdotool mousemove --window "$E2E_WINDOW" 353 $(($1 + 31)) click 1 ||
+    e2e_fail "xdotool could not click at (353, $(($1 + 31)))"
+  e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of the click on the row at y $1"
+  xdotool mousemove --window "$E2E_WINDOW" 200 20
+}
+e2e_repainted_since() { [ "$(e2e_repaints)" -gt "$1" ]; }
+
+# e2e_shot FILE: the window's client area as a PNG (exactly the X window
+# without a window manager).
+e2e_shot() {
+  import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+}
+
+# e2e_ocr PNG X Y W H: the text in a region of a screenshot, read by
+# tesseract from a copy scaled 4×, greyed, negated and thresholded (light
+# text on a dark ground becomes dark on white). Runs of blanks become one
+# space.
+e2e_ocr() {
+  local png=$1 x=$2 y=$3 w=$4 h=$5 prepared
+  prepared=$E2E_WORK/ocr-prepared.png
+  convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -resize 400% -colorspace Gray -negate -threshold 60% \
+    "$prepared" || e2e_fail "convert could not prepare $png for OCR"
+  tesseract "$prepared" - --psm 6 2>/dev/null | tr -s ' \t' ' '
+}
+
+# e2e_ocr_has TEXT: whether the last reading holds TEXT, blanks aside (OCR
+# puts spaces before colons or leaves them out at will).
+e2e_ocr_has() {
+  local squeezed=${E2E_OCR//[[:space:]]/} wanted=${1//[[:space:]]/}
+  [[ $squeezed == *"$wanted"* ]]
+}
+
+# e2e_ocr_until SECONDS TEXT X Y W H: screenshots the window until OCR of
+# the region finds TEXT (e2e_ocr_has); E2E_OCR holds the last reading.
+E2E_OCR=
+e2e_ocr_until() {
+  local limit=$1 text=$2 deadline shot
+  shift 2
+  shot=$E2E_WORK/ocr-shot.png
+  deadline=$(($(date +%s) + limit))
+  while :; do
+    e2e_shot "$shot"
+    E2E_OCR=$(e2e_ocr "$shot" "$@")
+    e2e_ocr_has "$text" && return 0
+    [ "$(date +%s)" -lt "$deadline" ] || return 1
+    sleep 0.3
+  done
+}
+
+# e2e_no_sanitizer_report: the program's stderr holds no sanitizer error.
+e2e_no_sanitizer_report() {
+  if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$E2E_LOG"; then
+    e2e_fail "the sanitizer reported an error"
+  fi
+}
+
+# e2e_close XCLOSE: asks the window to close as a window manager does and
+# checks that the program ends with exit code 0 and no sanitizer report.
+e2e_close() {
+  local status
+  "$1" "$E2E_WINDOW" || e2e_fail "could not send WM_DELETE_WINDOW"
+  timeout 20 tail --pid="$E2E_PID" -f /dev/null || e2e_fail "the program did not exit within 20 s of the close request"
+  wait "$E2E_PID"
+  status=$?
+  E2E_PID=
+  [ "$status" -eq 0 ] || e2e_fail "exit code $status, not 0"
+  e2e_no_sanitizer_report
+}
