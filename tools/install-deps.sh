@@ -9,7 +9,8 @@ packages=(
   libgtk-4-dev libcairo2-dev libpango1.0-dev libpng-dev
   libgps-dev gpsd
   libumockdev-dev umockdev
-  xvfb xauth x11-utils xdotool imagemagick iproute2 libx11-dev
+  xvfb xauth x11-utils xdotool imagemagick iproute2 util-linux libx11-dev
+  tesseract-ocr tesseract-ocr-fra
   fonts-dejavu-core fonts-materialdesignicons-webfont
   locales
 )

@@ -7,6 +7,10 @@
 # x 320..386, y 17..45 inside the row; the GPS readout panel 235..370, the
 # weather readout panel 432..568.
 
+# Characters, not bytes, in the texts compared; the program's own locale is
+# the caller's choice (LC_ALL=... e2e_start).
+export LC_ALL=C.UTF-8
+
 E2E_ROW_TORCH=49
 E2E_ROW_NIGHT_LIGHT=111
 E2E_ROW_GPS=173
@@ -108,14 +112,26 @@ e2e_ocr() {
   prepared=$E2E_WORK/ocr-prepared.png
   convert "$png" -crop "${w}x${h}+${x}+${y}" +repage -resize 400% -colorspace Gray -negate -threshold 60% \
     "$prepared" || e2e_fail "convert could not prepare $png for OCR"
-  tesseract "$prepared" - --psm 6 2>/dev/null | tr -s ' \t' ' '
+  tesseract "$prepared" - --psm 6 -l fra 2>/dev/null | tr -s ' \t' ' '
+}
+
+# e2e_need_ocr: tesseract with its French model (the texts are French).
+e2e_need_ocr() {
+  e2e_need convert tesseract
+  tesseract --list-langs 2>/dev/null | grep -qx fra || e2e_skip "tesseract has no French model (tesseract-ocr-fra)"
 }
 
 # e2e_ocr_has TEXT: whether the last reading holds TEXT, blanks aside (OCR
-# puts spaces before colons or leaves them out at will).
+# puts spaces before colons or leaves them out at will), and with "°" read
+# as "*" or "º" too: tesseract's French model takes the small ring for
+# either.
 e2e_ocr_has() {
-  local squeezed=${E2E_OCR//[[:space:]]/} wanted=${1//[[:space:]]/}
-  [[ $squeezed == *"$wanted"* ]]
+  local squeezed=${E2E_OCR//[[:space:]]/} wanted=${1//[[:space:]]/} pattern= i c
+  for ((i = 0; i < ${#wanted}; i++)); do
+    c=${wanted:i:1}
+    if [ "$c" = "°" ]; then pattern+='[°*º]'; else pattern+="\\$c"; fi
+  done
+  [[ $squeezed == *$pattern* ]]
 }
 
 # e2e_ocr_until SECONDS TEXT X Y W H: screenshots the window until OCR of

@@ -23,7 +23,8 @@ if [ -z "${VELORIA_E2E_IN_NETNS:-}" ]; then
 fi
 
 . "$here/e2e_lib.sh"
-e2e_need gpsd xdotool import convert tesseract ip
+e2e_need gpsd xdotool import ip
+e2e_need_ocr
 ip link set lo up || e2e_fail "could not bring up the loopback in the private namespace"
 
 feed_port=2948
