@@ -151,6 +151,21 @@ e2e_ocr_until() {
   done
 }
 
+# e2e_pixels PNG: one line "x y r g b" per pixel, rows top to bottom.
+e2e_pixels() {
+  convert "$1" -depth 8 txt:- |
+    sed -E -n 's/^([0-9]+),([0-9]+): *\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4 \5/p'
+}
+
+# e2e_viewable_windows: how many top-level windows are shown on the screen.
+e2e_viewable_windows() {
+  local id n=0
+  for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+  done
+  echo "$n"
+}
+
 # e2e_no_sanitizer_report: the program's stderr holds no sanitizer error.
 e2e_no_sanitizer_report() {
   if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$E2E_LOG"; then
