@@ -70,12 +70,16 @@ e2e_wait_until() {
   done
 }
 
+# A lifeline for what a test starts: ended after this many seconds even if
+# the test itself is killed (CTest's time limit is 120 s).
+E2E_LIFELINE=100
+
 # e2e_start EXE: starts the program with startup and repaint traces on and
 # waits until its first frame is drawn. Extra environment comes from the
 # caller's exports. Sets E2E_PID and E2E_WINDOW.
 e2e_start() {
   ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=0} \
-    VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 "$1" 2>"$E2E_LOG" &
+    VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 timeout "$E2E_LIFELINE" "$1" 2>"$E2E_LOG" &
   E2E_PID=$!
   E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
     e2e_fail "no window named Veloria within 30 s"
@@ -153,8 +157,10 @@ e2e_ocr_until() {
 
 # e2e_pixels PNG: one line "x y r g b" per pixel, rows top to bottom.
 e2e_pixels() {
-  convert "$1" -depth 8 txt:- |
-    sed -E -n 's/^([0-9]+),([0-9]+): *\(([0-9]+),([0-9]+),([0-9]+).*/\1 \2 \3 \4 \5/p'
+  local width
+  width=$(identify -format %w "$1") || e2e_fail "identify could not read $1"
+  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 |
+    awk -v w="$width" '{ print (NR - 1) % w, int((NR - 1) / w), $1, $2, $3 }'
 }
 
 # e2e_viewable_windows: how many top-level windows are shown on the screen.

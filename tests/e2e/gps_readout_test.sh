@@ -51,8 +51,7 @@ nmea() {
   nmea "GPRMC,120000.00,A,4851.3960,N,00221.1320,E,0.0,0.0,010124,,,A"
 } >"$spool.tmp"
 
-# gpsd -N stays in the foreground, so $! is gpsd itself.
-gpsd -N -n -S 2947 -F "$E2E_WORK/gpsd.sock" "tcp://127.0.0.1:$feed_port" 2>"$E2E_WORK/gpsd.log" &
+timeout "$E2E_LIFELINE" gpsd -N -n -S 2947 -F "$E2E_WORK/gpsd.sock" "tcp://127.0.0.1:$feed_port" 2>"$E2E_WORK/gpsd.log" &
 gpsd_pid=$!
 E2E_CLEANUPS+=('kill $gpsd_pid 2>/dev/null; wait $gpsd_pid 2>/dev/null')
 e2e_wait_until 10 listens 2947 || { cat "$E2E_WORK/gpsd.log" >&2; e2e_fail "gpsd does not listen on 2947 within 10 s"; }

@@ -19,7 +19,7 @@ fi
 . "$here/e2e_lib.sh"
 exe=$1
 xclose=$2
-e2e_need xdotool import convert xwininfo
+e2e_need xdotool import convert identify od xwininfo
 
 e2e_start "$exe"
 before=$E2E_WORK/before.png
