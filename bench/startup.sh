@@ -67,8 +67,11 @@ close_window() {
 # (per second over the next 10 s) before closing the window.
 shown_once() {
   local name=$1 title=$2 program=$3 hold=${4:-} t0 mark pid log=$work/$1.log
+  # Emptied here: the child's own redirection may come after the first look,
+  # which would then find the previous run's mark.
+  : >"$log"
   t0=$(now_ms)
-  VELORIA_TRACE_STARTUP=1 "$program" 2>"$log" &
+  VELORIA_TRACE_STARTUP=1 "$program" 2>>"$log" &
   pid=$!
   mark=
   for _ in $(seq 1 400); do
