@@ -30,11 +30,14 @@ void TFillRGBEffect::ParentChanged() {
 
 // A photograph-sized bitmap costs tens of milliseconds to decode and
 // megabytes to hold. It is decoded when the loop is idle, after the first
-// frame that needs it, and kept only at the size it is drawn at.
+// frame that needs it, and kept only at the size it is drawn at and only
+// for the part of it that the window can show.
 struct TImage::TLargeBitmap {
   TImage* Owner;
   rtl::TResourceBytes Png;
   std::shared_ptr<TBitmapData> Held;
+  TPixelSize HeldScaledTo;  // the device size of the whole fitted bitmap
+  TRectF HeldPart;          // what Held covers, as fractions of the whole
   bool Pending = false;
   bool Failed = false;
 };
@@ -42,12 +45,21 @@ struct TImage::TLargeBitmap {
 namespace {
 
 constexpr long LargeBitmapPixels = 512L * 512L;
+// Held beyond the visible part, so that small resizes need no new decode.
+constexpr float LargeBitmapSlack = 64;
 
-// Whether a held copy serves a wanted size: not visibly blurred when
-// stretched, and not wastefully larger.
-bool Serves(const TBitmapData& held, int wantWidth, int naturalWidth) {
-  const int needed = std::min(wantWidth, naturalWidth);
-  return held.Width() * 20 >= needed * 19 && held.Width() <= std::max(needed * 3 / 2, needed + 1);
+bool Covers(const TRectF& outer, const TRectF& inner) {
+  return inner.IsEmpty() || (outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+                             outer.Bottom >= inner.Bottom);
+}
+
+// Copies the part of a bitmap that area covers, area given in its pixels.
+std::shared_ptr<TBitmapData> Crop(const TBitmapData& source, int left, int top, int right, int bottom) {
+  auto result = std::make_shared<TBitmapData>(right - left, bottom - top);
+  for (int y = top; y < bottom; ++y)
+    std::copy_n(source.Pixels() + std::size_t(y) * std::size_t(source.Width()) + std::size_t(left),
+                right - left, result->Pixels() + std::size_t(y - top) * std::size_t(right - left));
+  return result;
 }
 
 }  // namespace
@@ -131,19 +143,40 @@ void TImage::Paint(TCanvas& canvas, float opacity) {
   if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
 }
 
+TRectF TImage::VisibleArea() const {
+  TForm* form = Form();
+  if (!form) return LocalRect();
+  const TRectF absolute = AbsoluteRect();
+  const TRectF client{0, 0, form->ClientWidth(), form->ClientHeight()};
+  return client.Intersect(absolute).Offset(-absolute.Left, -absolute.Top);
+}
+
 void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height) {
   if (!FLarge || FLarge->Png.data() != png.data()) {
     if (FLarge) FLarge->Owner = nullptr;
-    FLarge = std::make_shared<TLargeBitmap>(TLargeBitmap{this, png, nullptr});
+    FLarge = std::make_shared<TLargeBitmap>(TLargeBitmap{this, png, nullptr, {}, {}});
   }
   TLargeBitmap& large = *FLarge;
   const TRectF dest = FitRect(width, height);
-  const int wantWidth = std::max(1, int(std::lround(dest.Width() * canvas.Scale())));
-  const int wantHeight = std::max(1, int(std::lround(dest.Height() * canvas.Scale())));
-  if (!large.Failed && !large.Pending && !(large.Held && Serves(*large.Held, wantWidth, width))) {
+  if (dest.IsEmpty()) return;
+  // Never above the bitmap's own resolution: enlarging is the canvas's job.
+  const float k = std::min(canvas.Scale(), float(width) / dest.Width());
+  const TPixelSize want{std::max(1, int(std::lround(dest.Width() * k))), std::max(1, int(std::lround(dest.Height() * k)))};
+  const TRectF visible = dest.Intersect(VisibleArea());
+  const TRectF visiblePart{(visible.Left - dest.Left) / dest.Width(), (visible.Top - dest.Top) / dest.Height(),
+                           (visible.Right - dest.Left) / dest.Width(), (visible.Bottom - dest.Top) / dest.Height()};
+  const bool served = large.Held && large.HeldScaledTo.Width == want.Width &&
+                      large.HeldScaledTo.Height == want.Height && Covers(large.HeldPart, visiblePart);
+  if (!large.Failed && !large.Pending && !served && !visible.IsEmpty()) {
     large.Pending = true;
+    // The part to hold, in the fitted bitmap's device pixels.
+    const int left = std::max(0, int(std::floor(visiblePart.Left * float(want.Width) - LargeBitmapSlack * k)));
+    const int top = std::max(0, int(std::floor(visiblePart.Top * float(want.Height) - LargeBitmapSlack * k)));
+    const int right = std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + LargeBitmapSlack * k)));
+    const int bottom =
+        std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + LargeBitmapSlack * k)));
     std::weak_ptr<TLargeBitmap> weak = FLarge;
-    rtl::MainThread().Queue([weak, wantWidth, wantHeight] {
+    rtl::MainThread().Queue([weak, want, left, top, right, bottom] {
       auto pending = weak.lock();
       if (!pending || !pending->Owner || !HasPlatform()) return;
       pending->Pending = false;
@@ -152,12 +185,24 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
         pending->Failed = true;
         return;
       }
-      pending->Held = wantWidth * 4 < full->Width() * 3 ? ShrinkBitmap(*full, wantWidth, wantHeight) : full;
+      if (want.Width != full->Width() || want.Height != full->Height())
+        full = ShrinkBitmap(*full, want.Width, want.Height);
+      const int r = std::min(right, full->Width()), b = std::min(bottom, full->Height());
+      if (r <= left || b <= top) return;
+      pending->Held = Crop(*full, left, top, r, b);
+      pending->HeldScaledTo = want;
+      pending->HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height),
+                           float(r) / float(want.Width), float(b) / float(want.Height)};
       pending->Owner->Repaint();
     });
   }
-  // Until the right size is ready, the copy held stretches to fit.
-  if (large.Held) DrawFitted(canvas, *large.Held, dest, opacity);
+  // Until the right copy is ready, the one held stretches to its place.
+  if (!large.Held) return;
+  const TRectF& part = large.HeldPart;
+  DrawFitted(canvas, *large.Held,
+             {dest.Left + part.Left * dest.Width(), dest.Top + part.Top * dest.Height(),
+              dest.Left + part.Right * dest.Width(), dest.Top + part.Bottom * dest.Height()},
+             opacity);
 }
 
 namespace {

@@ -60,6 +60,8 @@ private:
   std::string ResourceName(float scale) const;
   rtl::TResourceBytes BitmapBytes(float scale) const;
   void PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height);
+  // The part of this image inside the window, in its own coordinates.
+  TRectF VisibleArea() const;
   void DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF& dest, float opacity) const;
 
   std::string FResource;
