@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "fmx/dialogs.h"
-#include "fmx/layout.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
@@ -173,19 +172,7 @@ void TForm::RealignIfNeeded() {
   }
 }
 
-void TForm::RealignChildren() {
-  std::vector<TControl*> controls;
-  std::vector<TAlignItem> items;
-  for (TFmxObject* child : Children()) {
-    auto* c = dynamic_cast<TControl*>(child);
-    if (!c || !c->Visible()) continue;
-    controls.push_back(c);
-    items.push_back({c->Align(), c->Margins(), c->BoundsRect(), c->FixedWidth(), c->FixedHeight()});
-  }
-  std::vector<TRectF> placed = ArrangeAligned({0, 0, FClientWidth, FClientHeight}, items);
-  for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
-  for (TControl* c : controls) c->RealignChildren();
-}
+void TForm::RealignChildren() { TControl::ArrangeChildren(Children(), {0, 0, FClientWidth, FClientHeight}); }
 
 TControl* TForm::ObjectAtPoint(TPointF point) {
   const auto& children = Children();
