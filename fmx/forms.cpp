@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "fmx/dialogs.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
-#include "rtl/program.h"
 #include "rtl/resources.h"
 
 namespace fmx {
