@@ -156,16 +156,18 @@ void TControl::ParentChanged() { Realign(); }
 
 void TControl::Loaded() { Realign(); }
 
-void TControl::RealignChildren() {
+void TControl::RealignChildren() { ArrangeChildren(Children(), ContentArea()); }
+
+void TControl::ArrangeChildren(const std::vector<TFmxObject*>& children, const TRectF& area) {
   std::vector<TControl*> controls;
   std::vector<TAlignItem> items;
-  for (TFmxObject* child : Children()) {
+  for (TFmxObject* child : children) {
     auto* c = dynamic_cast<TControl*>(child);
     if (!c || !c->FVisible) continue;
     controls.push_back(c);
     items.push_back({c->FAlign, c->FMargins, c->FBounds, c->FixedWidth(), c->FixedHeight()});
   }
-  std::vector<TRectF> placed = ArrangeAligned(ContentArea(), items);
+  std::vector<TRectF> placed = ArrangeAligned(area, items);
   for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
   for (TControl* c : controls) c->RealignChildren();
 }

@@ -95,6 +95,8 @@ public:
   virtual TPointF ChildrenOffset() const { return {0, 0}; }
   // Lays out the aligned children of this control, then theirs.
   virtual void RealignChildren();
+  // The same for any list of children (a form's) in a given area.
+  static void ArrangeChildren(const std::vector<TFmxObject*>& children, const TRectF& area);
 
 protected:
   virtual void Paint(TCanvas&, float /*opacity*/) {}

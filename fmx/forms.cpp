@@ -2,36 +2,19 @@
 
 #include <algorithm>
 
-#include "fmx/dialogs.h"
-#include "fmx/layout.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
-#include "rtl/program.h"
 #include "rtl/resources.h"
 
 namespace fmx {
-
-TApplication* Application = new TApplication(nullptr);
 
 namespace {
 
 constexpr TAlphaColor FocusMarkColor = 0x804FA8D8;  // the accent, dimmed for the night
 constexpr float FocusMarkGap = 3;
 
-TPlatformFactory& PlatformFactory() {
-  static TPlatformFactory factory;
-  return factory;
-}
-
 }  // namespace
-
-bool RegisterPlatformFactory(TPlatformFactory factory) {
-  PlatformFactory() = std::move(factory);
-  return true;
-}
-
-// ---- TForm
 
 TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner) {}
 
@@ -173,19 +156,7 @@ void TForm::RealignIfNeeded() {
   }
 }
 
-void TForm::RealignChildren() {
-  std::vector<TControl*> controls;
-  std::vector<TAlignItem> items;
-  for (TFmxObject* child : Children()) {
-    auto* c = dynamic_cast<TControl*>(child);
-    if (!c || !c->Visible()) continue;
-    controls.push_back(c);
-    items.push_back({c->Align(), c->Margins(), c->BoundsRect(), c->FixedWidth(), c->FixedHeight()});
-  }
-  std::vector<TRectF> placed = ArrangeAligned({0, 0, FClientWidth, FClientHeight}, items);
-  for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
-  for (TControl* c : controls) c->RealignChildren();
-}
+void TForm::RealignChildren() { TControl::ArrangeChildren(Children(), {0, 0, FClientWidth, FClientHeight}); }
 
 TControl* TForm::ObjectAtPoint(TPointF point) {
   const auto& children = Children();
@@ -301,87 +272,6 @@ void TForm::KeyDown(const TKeyEvent& event) {
 }
 
 void TForm::CloseRequested() { Close(); }
-
-// ---- TApplication
-
-TApplication::TApplication(rtl::TComponent* owner) : rtl::TComponent(owner) {}
-
-TApplication::~TApplication() {
-  DestroyForms();
-  rtl::RemoveExitProcs(this);
-  rtl::SetLoopExceptionHandler(nullptr);
-  rtl::SetUnhandledErrorBox(nullptr);
-  if (FPlatform) {
-    SetPlatform(nullptr);
-    FPlatform.reset();
-  }
-}
-
-void TApplication::Initialize() {
-  if (!HasPlatform()) {
-    if (!PlatformFactory()) throw rtl::EInvalidOperation("aucune plateforme n'est liée au programme");
-    FPlatform = PlatformFactory()();
-    SetPlatform(FPlatform.get());
-  }
-  rtl::SetModuleName(Platform().ModuleFileName());
-  rtl::SetLoopExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
-  rtl::SetUnhandledErrorBox([](const std::string& title, const std::string& text) {
-    if (HasPlatform()) ShowMessageBox(title, text, nullptr);
-  });
-  rtl::AddExitProc([this] { DestroyForms(); }, this);
-}
-
-void TApplication::Run() {
-  auto pending = std::move(FPendingForms);
-  FPendingForms.clear();
-  for (auto& p : pending) {
-    TForm* form = p.Create(this);
-    p.Assign(form);
-    try {
-      form->LoadAndCreate();
-    } catch (...) {
-      // A form that was never completed is freed without OnDestroy.
-      p.Assign(nullptr);
-      form->SetOnDestroy(nullptr);
-      delete form;
-      throw;
-    }
-    if (!FMainForm) FMainForm = form;
-  }
-  if (!FMainForm) return;
-  FTitle = FMainForm->Caption();
-  FMainForm->Show();
-  FRunning = true;
-  if (!FTerminated) Platform().Run();
-  FRunning = false;
-  rtl::SetProgramEventsEnded(true);
-}
-
-void TApplication::Terminate() {
-  FTerminated = true;
-  if (FRunning) Platform().Terminate();
-}
-
-void TApplication::HandleException(std::exception_ptr error) {
-  const rtl::TErrorDescription d = rtl::DescribeError(error);
-  if (d.IsAbort) return;
-  ShowException(d.Message);
-}
-
-void TApplication::ShowException(const std::string& message) {
-  ShowMessageBox(FTitle.empty() ? "Erreur" : FTitle, rtl::MessageWithFullStop(message),
-                 FMainForm ? FMainForm->Window() : nullptr);
-}
-
-void TApplication::DestroyForms() {
-  // OnDestroy runs while every component of the form still exists.
-  while (ComponentCount() > 0) {
-    rtl::TComponent* last = Components(ComponentCount() - 1);
-    if (auto* form = dynamic_cast<TForm*>(last)) form->BeforeDestruction();
-    if (last == FMainForm) FMainForm = nullptr;
-    delete last;
-  }
-}
 
 namespace {
 const bool registered = (rtl::TRegisterClass<TForm>("TForm", "TFmxObject", false)

@@ -1,9 +1,13 @@
 #include "fmx/objects.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "fmx/bitmap_scaling.h"
 #include "fmx/forms.h"
 #include "fmx/property_values.h"
+#include "rtl/main_thread.h"
 #include "rtl/resources.h"
 
 namespace fmx {
@@ -24,11 +28,53 @@ void TFillRGBEffect::ParentChanged() {
   if (auto* c = dynamic_cast<TControl*>(Parent())) c->Repaint();
 }
 
+// A photograph-sized bitmap costs tens of milliseconds to decode and
+// megabytes to hold. It is decoded when the loop is idle, after the first
+// frame that needs it, and kept only at the size it is drawn at and only
+// for the part of it that the window can show.
+struct TImage::TLargeBitmap {
+  TImage* Owner;
+  rtl::TResourceBytes Png;
+  std::shared_ptr<TBitmapData> Held;
+  TPixelSize HeldScaledTo;  // the device size of the whole fitted bitmap
+  TRectF HeldPart;          // what Held covers, as fractions of the whole
+  bool Pending = false;
+  bool Failed = false;
+};
+
+namespace {
+
+constexpr long LargeBitmapPixels = 512L * 512L;
+// Held beyond the visible part, so that small resizes need no new decode.
+constexpr float LargeBitmapSlack = 64;
+
+bool Covers(const TRectF& outer, const TRectF& inner) {
+  return inner.IsEmpty() || (outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+                             outer.Bottom >= inner.Bottom);
+}
+
+// Copies the part of a bitmap that area covers, area given in its pixels.
+std::shared_ptr<TBitmapData> Crop(const TBitmapData& source, int left, int top, int right, int bottom) {
+  auto result = std::make_shared<TBitmapData>(right - left, bottom - top);
+  for (int y = top; y < bottom; ++y)
+    std::copy_n(source.Pixels() + std::size_t(y) * std::size_t(source.Width()) + std::size_t(left),
+                right - left, result->Pixels() + std::size_t(y - top) * std::size_t(right - left));
+  return result;
+}
+
+}  // namespace
+
 TImage::TImage(rtl::TComponent* owner) : TControl(owner) {}
+
+TImage::~TImage() {
+  if (FLarge) FLarge->Owner = nullptr;
+}
 
 void TImage::SetBitmapResource(const std::string& resource) {
   FResource = resource;
   FDecoded.clear();
+  if (FLarge) FLarge->Owner = nullptr;
+  FLarge.reset();
   Repaint();
 }
 
@@ -48,37 +94,115 @@ float TImage::BitmapScaleFor(float displayScale) const {
   return best > 0 ? best : 1;
 }
 
+rtl::TResourceBytes TImage::BitmapBytes(float scale) const {
+  if (FResource.empty()) return {};
+  rtl::TResourceBytes bytes = rtl::FindResource(ResourceName(scale));
+  return bytes.empty() ? rtl::FindResource(FResource + ".png") : bytes;
+}
+
 const TBitmapData* TImage::BitmapFor(float displayScale) {
   if (FResource.empty() || !HasPlatform()) return nullptr;
   const float scale = BitmapScaleFor(displayScale);
   auto it = FDecoded.find(scale);
   if (it == FDecoded.end()) {
-    rtl::TResourceBytes bytes = rtl::FindResource(ResourceName(scale));
-    if (bytes.empty()) bytes = rtl::FindResource(FResource + ".png");
+    rtl::TResourceBytes bytes = BitmapBytes(scale);
     it = FDecoded.emplace(scale, bytes.empty() ? nullptr : Platform().DecodePng(bytes)).first;
   }
   return it->second.get();
 }
 
-TRectF TImage::FitRect(const TBitmapData& bitmap) const {
-  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return {};
+TRectF TImage::FitRect(const TBitmapData& bitmap) const { return FitRect(bitmap.Width(), bitmap.Height()); }
+
+TRectF TImage::FitRect(int bitmapWidth, int bitmapHeight) const {
+  if (bitmapWidth <= 0 || bitmapHeight <= 0) return {};
   const float w = Width(), h = Height();
-  const float scale = std::min(w / float(bitmap.Width()), h / float(bitmap.Height()));
-  const float dw = float(bitmap.Width()) * scale, dh = float(bitmap.Height()) * scale;
+  const float scale = std::min(w / float(bitmapWidth), h / float(bitmapHeight));
+  const float dw = float(bitmapWidth) * scale, dh = float(bitmapHeight) * scale;
   return TRectF::FromSize((w - dw) / 2, (h - dh) / 2, dw, dh);
 }
 
-void TImage::Paint(TCanvas& canvas, float opacity) {
-  const TBitmapData* bitmap = BitmapFor(canvas.Scale());
-  if (!bitmap) return;
+void TImage::DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF& dest, float opacity) const {
   const TFillRGBEffect* effect = nullptr;
   for (TFmxObject* child : Children())
     if (auto* e = dynamic_cast<TFillRGBEffect*>(child); e && e->Enabled()) effect = e;
-  const TRectF dest = FitRect(*bitmap);
   if (effect)
-    canvas.DrawBitmapMask(*bitmap, dest, effect->Color(), opacity);
+    canvas.DrawBitmapMask(bitmap, dest, effect->Color(), opacity);
   else
-    canvas.DrawBitmap(*bitmap, dest, opacity);
+    canvas.DrawBitmap(bitmap, dest, opacity);
+}
+
+void TImage::Paint(TCanvas& canvas, float opacity) {
+  if (!HasPlatform()) return;
+  const rtl::TResourceBytes png = BitmapBytes(BitmapScaleFor(canvas.Scale()));
+  const TPixelSize natural = PngSize(png);
+  if (long(natural.Width) * long(natural.Height) > LargeBitmapPixels && rtl::HasMainThread()) {
+    PaintLarge(canvas, opacity, png, natural.Width, natural.Height);
+    return;
+  }
+  const TBitmapData* bitmap = BitmapFor(canvas.Scale());
+  if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
+}
+
+TRectF TImage::VisibleArea() const {
+  TForm* form = Form();
+  if (!form) return LocalRect();
+  const TRectF absolute = AbsoluteRect();
+  const TRectF client{0, 0, form->ClientWidth(), form->ClientHeight()};
+  return client.Intersect(absolute).Offset(-absolute.Left, -absolute.Top);
+}
+
+void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height) {
+  if (!FLarge || FLarge->Png.data() != png.data()) {
+    if (FLarge) FLarge->Owner = nullptr;
+    FLarge = std::make_shared<TLargeBitmap>(TLargeBitmap{this, png, nullptr, {}, {}});
+  }
+  TLargeBitmap& large = *FLarge;
+  const TRectF dest = FitRect(width, height);
+  if (dest.IsEmpty()) return;
+  // Never above the bitmap's own resolution: enlarging is the canvas's job.
+  const float k = std::min(canvas.Scale(), float(width) / dest.Width());
+  const TPixelSize want{std::max(1, int(std::lround(dest.Width() * k))), std::max(1, int(std::lround(dest.Height() * k)))};
+  const TRectF visible = dest.Intersect(VisibleArea());
+  const TRectF visiblePart{(visible.Left - dest.Left) / dest.Width(), (visible.Top - dest.Top) / dest.Height(),
+                           (visible.Right - dest.Left) / dest.Width(), (visible.Bottom - dest.Top) / dest.Height()};
+  const bool served = large.Held && large.HeldScaledTo.Width == want.Width &&
+                      large.HeldScaledTo.Height == want.Height && Covers(large.HeldPart, visiblePart);
+  if (!large.Failed && !large.Pending && !served && !visible.IsEmpty()) {
+    large.Pending = true;
+    // The part to hold, in the fitted bitmap's device pixels.
+    const int left = std::max(0, int(std::floor(visiblePart.Left * float(want.Width) - LargeBitmapSlack * k)));
+    const int top = std::max(0, int(std::floor(visiblePart.Top * float(want.Height) - LargeBitmapSlack * k)));
+    const int right = std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + LargeBitmapSlack * k)));
+    const int bottom =
+        std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + LargeBitmapSlack * k)));
+    std::weak_ptr<TLargeBitmap> weak = FLarge;
+    rtl::MainThread().Queue([weak, want, left, top, right, bottom] {
+      auto pending = weak.lock();
+      if (!pending || !pending->Owner || !HasPlatform()) return;
+      pending->Pending = false;
+      std::shared_ptr<TBitmapData> full = Platform().DecodePng(pending->Png);
+      if (!full) {
+        pending->Failed = true;
+        return;
+      }
+      if (want.Width != full->Width() || want.Height != full->Height())
+        full = ShrinkBitmap(*full, want.Width, want.Height);
+      const int r = std::min(right, full->Width()), b = std::min(bottom, full->Height());
+      if (r <= left || b <= top) return;
+      pending->Held = Crop(*full, left, top, r, b);
+      pending->HeldScaledTo = want;
+      pending->HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height),
+                           float(r) / float(want.Width), float(b) / float(want.Height)};
+      pending->Owner->Repaint();
+    });
+  }
+  // Until the right copy is ready, the one held stretches to its place.
+  if (!large.Held) return;
+  const TRectF& part = large.HeldPart;
+  DrawFitted(canvas, *large.Held,
+             {dest.Left + part.Left * dest.Width(), dest.Top + part.Top * dest.Height(),
+              dest.Left + part.Right * dest.Width(), dest.Top + part.Bottom * dest.Height()},
+             opacity);
 }
 
 namespace {

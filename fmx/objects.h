@@ -8,6 +8,7 @@
 
 #include "fmx/canvas.h"
 #include "fmx/controls.h"
+#include "rtl/resources.h"
 
 namespace fmx {
 
@@ -47,14 +48,25 @@ public:
   const TBitmapData* BitmapFor(float displayScale);
   // Where the bitmap is drawn: fitted, aspect kept, centred.
   TRectF FitRect(const TBitmapData& bitmap) const;
+  TRectF FitRect(int bitmapWidth, int bitmapHeight) const;
+
+  ~TImage() override;
 
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
 
 private:
+  struct TLargeBitmap;
   std::string ResourceName(float scale) const;
+  rtl::TResourceBytes BitmapBytes(float scale) const;
+  void PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height);
+  // The part of this image inside the window, in its own coordinates.
+  TRectF VisibleArea() const;
+  void DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF& dest, float opacity) const;
+
   std::string FResource;
   std::map<float, std::shared_ptr<TBitmapData>> FDecoded;
+  std::shared_ptr<TLargeBitmap> FLarge;
 };
 
 }  // namespace fmx

@@ -91,9 +91,22 @@ fmx::TRectF THeadlessWindow::LastPaintedArea() const {
 
 const fmx::TBitmapData& THeadlessWindow::Render() {
   FLastPainted.clear();
+  PaintDirty();
+  // Work a paint queued for when the loop is idle (a large image decoded
+  // after the first frame) shows in the same render, as it would on screen
+  // a moment later.
+  for (int pass = 0; pass < 4; ++pass) {
+    FPlatform.Loop().RunQueued();
+    if (FDirty.empty()) break;
+    PaintDirty();
+  }
+  return *FStore;
+}
+
+void THeadlessWindow::PaintDirty() {
   if (FDirty.empty() || FStore->Width() == 0 || FStore->Height() == 0) {
     FDirty.clear();
-    return *FStore;
+    return;
   }
   cairo_surface_t* surface = WrapPixels(*FStore);
   cairo_t* cr = cairo_create(surface);
@@ -117,7 +130,6 @@ const fmx::TBitmapData& THeadlessWindow::Render() {
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
-  return *FStore;
 }
 
 fmx::TAlphaColor THeadlessWindow::PixelAt(int x, int y) const {

@@ -40,8 +40,9 @@ public:
   void Resize(float width, float height, float scale = 1);
 
   // Paints what was invalidated since the last render (everything after a
-  // resize) and returns the window's pixels: premultiplied ARGB, device
-  // pixels, ceil(size × scale).
+  // resize), runs what the loop queued meanwhile and paints again until the
+  // window settles, as a real loop would a moment later; returns the
+  // window's pixels: premultiplied ARGB, device pixels, ceil(size × scale).
   const fmx::TBitmapData& Render();
   // What the last Render painted, in logical units: each rectangle handed to
   // PaintWindow, and their union; empty when it painted nothing.
@@ -71,6 +72,7 @@ public:
 
 private:
   void ReportSize();
+  void PaintDirty();
   void Pointer(fmx::TPointerEvent::TKind kind, float x, float y, fmx::TMouseButton button, float wheel);
 
   THeadlessPlatform& FPlatform;

@@ -118,7 +118,8 @@ private:
 // 20 %.
 inline TRgb ExpectedBackground(const TPhotograph& photo, float x, float y, float width, float height) {
   const double cx = x + 0.5, cy = y + 0.5;
-  const double t = std::clamp((cx * width + cy * height) / (double(width) * width + double(height) * height), 0.0, 1.0);
+  // Projected on the diagonal of the window's unit square.
+  const double t = std::clamp((cx / width + cy / height) / 2, 0.0, 1.0);
   const TRgb gradient = Mix(Rgb(fmx::TAlphaColors::Black), t, Rgb(0xFF282F3B));
   return Mix(photo.Under(x, y, width, height), 0.2, gradient);
 }

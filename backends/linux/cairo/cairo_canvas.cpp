@@ -85,16 +85,18 @@ bool TCairoCanvas::SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, f
     case fmx::TBrushKind::None: return false;
     case fmx::TBrushKind::Solid: SetColor(brush.Color, opacity); return true;
     case fmx::TBrushKind::Gradient: {
+      // The positions live in the rectangle's unit square, and so does the
+      // gradient: a diagonal one meets the other two corners half-way,
+      // whatever the rectangle's proportions.
       const auto& g = brush.Gradient;
-      auto at = [&](fmx::TPointF p, double& x, double& y) {
-        x = rect.Left + static_cast<double>(p.X) * rect.Width();
-        y = rect.Top + static_cast<double>(p.Y) * rect.Height();
-      };
-      double x0, y0, x1, y1;
-      at(g.StartPosition, x0, y0);
-      at(g.StopPosition, x1, y1);
-      if (!std::isfinite(x0 + y0 + x1 + y1)) return false;
-      cairo_pattern_t* pattern = cairo_pattern_create_linear(x0, y0, x1, y1);
+      const double w = rect.Width(), h = rect.Height();
+      if (!std::isfinite(double(g.StartPosition.X) + g.StartPosition.Y + g.StopPosition.X + g.StopPosition.Y))
+        return false;
+      cairo_pattern_t* pattern =
+          cairo_pattern_create_linear(g.StartPosition.X, g.StartPosition.Y, g.StopPosition.X, g.StopPosition.Y);
+      cairo_matrix_t toUnitSquare;
+      cairo_matrix_init(&toUnitSquare, 1 / w, 0, 0, 1 / h, -rect.Left / w, -rect.Top / h);
+      cairo_pattern_set_matrix(pattern, &toUnitSquare);
       AddColorStop(pattern, 0, g.StartColor, Clamp01(opacity));
       AddColorStop(pattern, 1, g.StopColor, Clamp01(opacity));
       cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);

@@ -63,6 +63,11 @@ PangoLayout* NewLayout(cairo_t* cr, std::string_view text, const fmx::TFontSpec&
   pango_font_description_free(desc);
   const std::string normalized = NormalizeBreaks(text);
   pango_layout_set_text(layout, normalized.c_str(), static_cast<int>(normalized.size()));
+  // A word cut at a character ends there, without pango's hyphen.
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
   return layout;
 }
 

@@ -65,6 +65,17 @@ TEST_F(CairoCanvasTest, DiagonalGradientRunsFromTopLeftToBottomRightCorner) {
   ExpectColorNear(Pixel(99, 0), Pixel(0, 99), 1);
 }
 
+TEST_F(CairoCanvasTest, GradientPositionsAreInTheRectanglesUnitSquare) {
+  fmx::TBrush brush;
+  brush.Kind = fmx::TBrushKind::Gradient;
+  brush.Gradient = {0xFFFFFFFF, 0xFF000000, {0, 0}, {1, 1}};
+  FCanvas->FillRect(TRectF::FromSize(0, 0, 100, 25), brush, 1);
+  // The other corners of a wide rectangle lie half-way, as in a square.
+  ExpectColorNear(Pixel(99, 0), 0xFF808080, 3);
+  ExpectColorNear(Pixel(0, 24), 0xFF808080, 3);
+  ExpectColorNear(Pixel(49, 12), 0xFF808080, 3);
+}
+
 TEST_F(CairoCanvasTest, OpacityScalesTheFillsAlpha) {
   FCanvas->FillRect(TRectF::FromSize(0, 0, 10, 10), {fmx::TBrushKind::Solid, 0xFFFFFFFF, {}}, 0.2f);
   ExpectColorNear(Pixel(5, 5), 0x33333333, 1);
