@@ -199,10 +199,16 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
   // Until the right copy is ready, the one held stretches to its place.
   if (!large.Held) return;
   const TRectF& part = large.HeldPart;
-  DrawFitted(canvas, *large.Held,
-             {dest.Left + part.Left * dest.Width(), dest.Top + part.Top * dest.Height(),
-              dest.Left + part.Right * dest.Width(), dest.Top + part.Bottom * dest.Height()},
-             opacity);
+  TRectF place{dest.Left + part.Left * dest.Width(), dest.Top + part.Top * dest.Height(),
+               dest.Left + part.Right * dest.Width(), dest.Top + part.Bottom * dest.Height()};
+  if (served) {
+    // One bitmap pixel to one device pixel: moved onto the device grid (a
+    // shift under a pixel, unseen) it is copied without any filtering,
+    // several times faster for a picture this size.
+    const float left = std::round(place.Left * k) / k, top = std::round(place.Top * k) / k;
+    place = TRectF::FromSize(left, top, float(large.Held->Width()) / k, float(large.Held->Height()) / k);
+  }
+  DrawFitted(canvas, *large.Held, place, opacity);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 #include "backends/linux/cairo/text_layout.h"
 
 #include <cmath>
+#include <cstdio>
+#include <unordered_map>
 
 namespace linux_cairo {
 
@@ -71,10 +73,8 @@ PangoLayout* NewLayout(cairo_t* cr, std::string_view text, const fmx::TFontSpec&
   return layout;
 }
 
-}  // namespace
-
-PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
-                              float height, const std::string& defaultFamily) {
+PangoLayout* BuildLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
+                         float height, const std::string& defaultFamily) {
   PangoLayout* result = NewLayout(cr, text, layout.Font, defaultFamily);
   if (layout.WordWrap || layout.Ellipsis) {
     pango_layout_set_width(result, PangoUnits(width));
@@ -90,6 +90,56 @@ PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTe
     // Without wrapping each paragraph is one line, cut to the width.
     pango_layout_set_height(result, layout.WordWrap ? PangoUnits(height) : -1);
   }
+  return result;
+}
+
+// Shaping and line breaking cost most of a label's drawing, and labels are
+// drawn again with the same text far more often than their text changes:
+// layouts are kept by everything that shapes them. The shared context
+// tells its layouts when the display's transform changes them.
+class TLayoutCache {
+public:
+  ~TLayoutCache() { Clear(); }
+  PangoLayout* Find(const std::string& key) const {
+    auto it = FLayouts.find(key);
+    return it == FLayouts.end() ? nullptr : it->second;
+  }
+  void Add(const std::string& key, PangoLayout* layout) {
+    if (FLayouts.size() >= MaxLayouts) Clear();
+    FLayouts.emplace(key, static_cast<PangoLayout*>(g_object_ref(layout)));
+  }
+
+private:
+  static constexpr std::size_t MaxLayouts = 128;
+  void Clear() {
+    for (auto& entry : FLayouts) g_object_unref(entry.second);
+    FLayouts.clear();
+  }
+  std::unordered_map<std::string, PangoLayout*> FLayouts;
+};
+
+std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, float width, float height,
+                      const std::string& defaultFamily) {
+  std::string key(text);
+  key += '\0';
+  key += layout.Font.Family.empty() ? defaultFamily : layout.Font.Family;
+  char settings[128];
+  std::snprintf(settings, sizeof settings, "|%a|%d%d|%d%d|%d|%a|%a", static_cast<double>(layout.Font.Size),
+                int(layout.Font.Bold), int(layout.Font.Italic), int(layout.WordWrap), int(layout.Ellipsis),
+                int(layout.HorzAlign), static_cast<double>(width), static_cast<double>(height));
+  return key + settings;
+}
+
+}  // namespace
+
+PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
+                              float height, const std::string& defaultFamily) {
+  static TLayoutCache cache;
+  const std::string key = LayoutKey(text, layout, width, height, defaultFamily);
+  pango_cairo_update_context(cr, SharedContext());
+  if (PangoLayout* cached = cache.Find(key)) return static_cast<PangoLayout*>(g_object_ref(cached));
+  PangoLayout* result = BuildLayout(cr, text, layout, width, height, defaultFamily);
+  cache.Add(key, result);
   return result;
 }
 
