@@ -37,7 +37,62 @@ void RoundRectPath(cairo_t* cr, const fmx::TRectF& r, float radius) {
   cairo_close_path(cr);
 }
 
+// A linear gradient in the unit square of a w × h rectangle at its origin.
+cairo_pattern_t* LinearGradient(const fmx::TGradient& g, double w, double h, double opacity) {
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(g.StartPosition.X, g.StartPosition.Y, g.StopPosition.X, g.StopPosition.Y);
+  cairo_matrix_t toUnitSquare;
+  cairo_matrix_init_scale(&toUnitSquare, 1 / w, 1 / h);
+  cairo_pattern_set_matrix(pattern, &toUnitSquare);
+  AddColorStop(pattern, 0, g.StartColor, opacity);
+  AddColorStop(pattern, 1, g.StopColor, opacity);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
+
+// Computing a gradient costs far more per pixel than copying one, and the
+// window's background is the same gradient at every paint: a large one is
+// drawn once into an image kept for as long as it stays the same.
+struct TGradientImage {
+  fmx::TGradient Gradient;
+  double Width = 0, Height = 0, Opacity = 0, Scale = 0;
+  cairo_surface_t* Surface = nullptr;
+
+  bool Matches(const fmx::TGradient& g, double w, double h, double opacity, double scale) const {
+    return Surface && Width == w && Height == h && Opacity == opacity && Scale == scale &&
+           Gradient.StartColor == g.StartColor && Gradient.StopColor == g.StopColor &&
+           Gradient.StartPosition == g.StartPosition && Gradient.StopPosition == g.StopPosition;
+  }
+};
+
+constexpr double CachedGradientPixels = 128.0 * 128.0;
+
 }  // namespace
+
+cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w, double h, double opacity) const {
+  const double scale = FScale;
+  const int pw = int(std::ceil(w * scale)), ph = int(std::ceil(h * scale));
+  if (double(pw) * double(ph) < CachedGradientPixels || pw > 16384 || ph > 16384)
+    return LinearGradient(g, w, h, opacity);
+  static TGradientImage cached;
+  if (!cached.Matches(g, w, h, opacity, scale)) {
+    if (cached.Surface) cairo_surface_destroy(cached.Surface);
+    cached = {g, w, h, opacity, scale, cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph)};
+    cairo_t* cr = cairo_create(cached.Surface);
+    cairo_scale(cr, scale, scale);
+    cairo_pattern_t* linear = LinearGradient(g, w, h, opacity);
+    cairo_set_source(cr, linear);
+    cairo_pattern_destroy(linear);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cached.Surface);
+  cairo_matrix_t toPixels;
+  cairo_matrix_init_scale(&toPixels, scale, scale);
+  cairo_pattern_set_matrix(pattern, &toPixels);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
 
 TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily)
     : FContext(cr), FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f), FDefaultFamily(std::move(defaultFamily)) {
@@ -92,14 +147,13 @@ bool TCairoCanvas::SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, f
       const double w = rect.Width(), h = rect.Height();
       if (!std::isfinite(double(g.StartPosition.X) + g.StartPosition.Y + g.StopPosition.X + g.StopPosition.Y))
         return false;
-      cairo_pattern_t* pattern =
-          cairo_pattern_create_linear(g.StartPosition.X, g.StartPosition.Y, g.StopPosition.X, g.StopPosition.Y);
-      cairo_matrix_t toUnitSquare;
-      cairo_matrix_init(&toUnitSquare, 1 / w, 0, 0, 1 / h, -rect.Left / w, -rect.Top / h);
-      cairo_pattern_set_matrix(pattern, &toUnitSquare);
-      AddColorStop(pattern, 0, g.StartColor, Clamp01(opacity));
-      AddColorStop(pattern, 1, g.StopColor, Clamp01(opacity));
-      cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+      cairo_pattern_t* pattern = GradientPattern(brush.Gradient, w, h, Clamp01(opacity));
+      cairo_matrix_t toPattern;
+      cairo_pattern_get_matrix(pattern, &toPattern);
+      cairo_matrix_t fromRect;
+      cairo_matrix_init_translate(&fromRect, -rect.Left, -rect.Top);
+      cairo_matrix_multiply(&toPattern, &fromRect, &toPattern);
+      cairo_pattern_set_matrix(pattern, &toPattern);
       cairo_set_source(FContext, pattern);
       cairo_pattern_destroy(pattern);
       return true;

@@ -76,6 +76,28 @@ TEST_F(CairoCanvasTest, GradientPositionsAreInTheRectanglesUnitSquare) {
   ExpectColorNear(Pixel(49, 12), 0xFF808080, 3);
 }
 
+// A large gradient is drawn once and then copied: the copy must land where
+// the rectangle is, at every paint, and follow a change of colours.
+TEST_F(CairoCanvasTest, LargeGradientsStayInPlaceAcrossPaints) {
+  TearDown();
+  Open(300, 200, 1);
+  fmx::TBrush brush;
+  brush.Kind = fmx::TBrushKind::Gradient;
+  brush.Gradient = {0xFFFFFFFF, 0xFF000000, {0, 0}, {1, 0}};
+  for (int paint = 0; paint < 2; ++paint) {
+    FCanvas->FillRect(TRectF::FromSize(0, 0, 300, 200), {fmx::TBrushKind::Solid, 0xFF0000FF, {}}, 1);
+    FCanvas->FillRect(TRectF::FromSize(50, 20, 200, 150), brush, 1);
+    ExpectColorNear(Pixel(49, 100), 0xFF0000FF, 0);  // outside: untouched
+    ExpectColorNear(Pixel(50, 100), 0xFFFFFFFF, 2);
+    ExpectColorNear(Pixel(249, 100), 0xFF000000, 2);
+    ExpectColorNear(Pixel(150, 19), 0xFF0000FF, 0);
+    ExpectColorNear(Pixel(150, 20), 0xFF808080, 3);
+  }
+  brush.Gradient.StopColor = 0xFFFF0000;
+  FCanvas->FillRect(TRectF::FromSize(50, 20, 200, 150), brush, 1);
+  ExpectColorNear(Pixel(249, 100), 0xFFFF0000, 2);
+}
+
 TEST_F(CairoCanvasTest, OpacityScalesTheFillsAlpha) {
   FCanvas->FillRect(TRectF::FromSize(0, 0, 10, 10), {fmx::TBrushKind::Solid, 0xFFFFFFFF, {}}, 0.2f);
   ExpectColorNear(Pixel(5, 5), 0x33333333, 1);
