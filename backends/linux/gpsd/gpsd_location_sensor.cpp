@@ -25,9 +25,22 @@ struct TAddress {
 };
 
 std::vector<TAddress> Resolve(const std::string& host, const std::string& port) {
+  // "localhost" is this machine's loopback, whatever /etc/hosts and the
+  // name service say (a minimal system may have neither): asking them could
+  // block on DNS or find nothing.
+  if (host == "localhost") {
+    std::vector<TAddress> loopback;
+    for (const char* numeric : {"127.0.0.1", "::1"}) {
+      std::vector<TAddress> one = Resolve(numeric, port);
+      loopback.insert(loopback.end(), one.begin(), one.end());
+    }
+    return loopback;
+  }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  if (host.find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos) hints.ai_flags |= AI_NUMERICHOST;
   addrinfo* list = nullptr;
   std::vector<TAddress> addresses;
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return addresses;
