@@ -9,16 +9,8 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# The torch may open no camera dialog here: video nodes of this machine are
-# hidden behind /dev/null in a private mount namespace.
-if [ -z "${VELORIA_E2E_NO_CAMERA:-}" ]; then
-  if compgen -G '/dev/video*' >/dev/null; then
-    unshare -m true 2>/dev/null || { echo "SKIP: this machine has video devices and unshare -m is not permitted to hide them" >&2; exit 77; }
-    VELORIA_E2E_NO_CAMERA=1 exec unshare -m bash -c \
-      'for v in /dev/video*; do mount --bind /dev/null "$v" || exit 77; done; exec bash "$0" "$@"' "$0" "$@"
-  fi
-fi
-
+# The torch must find no camera here.
+. "$here/without_cameras.sh"
 . "$here/e2e_lib.sh"
 exe=$1
 xclose=$2
