@@ -1,10 +1,6 @@
 // Prints how long the gpsd location sensor takes to start with and without a
 // gpsd, and how long a position takes from the NMEA feed to the event.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,27 +67,13 @@ void NoGpsd(int rounds) {
 }
 
 void SilentPeer(int rounds) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  listen(listener, 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
+  gpsd_test::TStuckPeer peer;
   std::vector<double> start;
   for (int i = 0; i < rounds; ++i) {
-    TBench bench(std::to_string(ntohs(address.sin_port)));
+    TBench bench(peer.Port());
     start.push_back(Time([&] { bench.Component.SetActive(true); }));
   }
   std::printf("peer with a full accept queue: SetActive(true) returns in %.3f ms (median)\n", Median(start));
-  for (int fd : fillers) close(fd);
-  close(listener);
 }
 
 void WithGpsd(int fixes) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,15 +33,8 @@ struct TEvent {
 class THangingUpPeer {
 public:
   THangingUpPeer() {
-    FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(FListener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(FListener, 16);
-    socklen_t length = sizeof address;
-    getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length);
-    FPort = std::to_string(ntohs(address.sin_port));
+    FListener = gpsd_test::ListenOnLoopback(16, SOCK_NONBLOCK);
+    FPort = gpsd_test::PortOf(FListener);
   }
   ~THangingUpPeer() { close(FListener); }
   const std::string& Port() const { return FPort; }
@@ -226,20 +217,9 @@ TEST_F(GpsdLocation, StoppingFromTheEventHandlerLeavesNothingBehind) {
 // A peer whose accept queue is full never completes the handshake; a
 // blocking connect would freeze the loop for minutes.
 TEST_F(GpsdLocation, StartDoesNotWaitForAPeerThatNeverAnswers) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
-  socklen_t length = sizeof address;
-  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-  }
-  UseGpsdOn(std::to_string(ntohs(address.sin_port)));
+  gpsd_test::TStuckPeer peer;
+  ASSERT_TRUE(peer.Listening());
+  UseGpsdOn(peer.Port());
 
   FComponent.SetActive(true);
   FLoop.PollDescriptors(50);
@@ -247,8 +227,6 @@ TEST_F(GpsdLocation, StartDoesNotWaitForAPeerThatNeverAnswers) {
   FComponent.SetActive(false);
   EXPECT_EQ(FLoop.ActiveWatches(), 0u);
   EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
-  for (int fd : fillers) close(fd);
-  close(listener);
 }
 
 }  // namespace

@@ -55,16 +55,6 @@ unsigned short BoundPort(int fd) {
   return ntohs(address.sin_port);
 }
 
-int Listen() {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = Loopback(0);
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-    if (fd >= 0) close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool Accepts(unsigned short port) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = Loopback(port);
@@ -104,6 +94,33 @@ bool Accepts(unsigned short port) {
 
 }  // namespace
 
+int ListenOnLoopback(int backlog, int extraFlags) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | extraFlags, 0);
+  sockaddr_in address = Loopback(0);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+std::string PortOf(int listener) { return std::to_string(BoundPort(listener)); }
+
+TStuckPeer::TStuckPeer() : FListener(ListenOnLoopback(0)), FPort(FListener >= 0 ? PortOf(FListener) : "") {
+  if (FListener < 0) return;
+  // A backlog of 0 still lets a connection or two in: fill past it.
+  sockaddr_in address = Loopback(BoundPort(FListener));
+  for (int i = 0; i < 4; ++i) {
+    FFillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    connect(FFillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+}
+
+TStuckPeer::~TStuckPeer() {
+  for (int fd : FFillers) close(fd);
+  if (FListener >= 0) close(FListener);
+}
+
 std::string NmeaFix(const TFix& fix, int second) {
   char time[16];
   std::snprintf(time, sizeof time, "12%02d%02d.00", second / 60 % 60, second % 60);
@@ -126,8 +143,8 @@ TGpsdPeer::TGpsdPeer() {
     FDirectory = directory;
     chmod(directory, 0755);  // gpsd may drop root before making its socket
   }
-  FFeedListener = Listen();
-  int probe = Listen();
+  FFeedListener = ListenOnLoopback(4);
+  int probe = ListenOnLoopback(4);
   FPort = std::to_string(probe >= 0 ? BoundPort(probe) : 0);
   if (probe >= 0) close(probe);
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gpsd_test {
 
@@ -20,6 +21,29 @@ struct TFix {
 // day, checksummed. Coordinates get four decimals of minutes, which carries
 // a position of five decimal degrees exactly.
 std::string NmeaFix(const TFix& fix, int second);
+
+// A listening socket on a free loopback port (extraFlags such as
+// SOCK_NONBLOCK); -1 when none could be made.
+int ListenOnLoopback(int backlog, int extraFlags = 0);
+// The port a listening socket took, as text.
+std::string PortOf(int listener);
+
+// A peer whose accept queue is full: a connection to it never completes the
+// handshake, as with a stuck daemon.
+class TStuckPeer {
+public:
+  TStuckPeer();
+  ~TStuckPeer();
+  TStuckPeer(const TStuckPeer&) = delete;
+  TStuckPeer& operator=(const TStuckPeer&) = delete;
+  bool Listening() const { return FListener >= 0; }
+  const std::string& Port() const { return FPort; }
+
+private:
+  int FListener;
+  std::vector<int> FFillers;
+  std::string FPort;
+};
 
 class TGpsdPeer {
 public:
