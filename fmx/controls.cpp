@@ -181,35 +181,41 @@ void TControl::PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOp
   if (selfDirty) Paint(canvas, opacity);
   canvas.Save();
   if (FClipChildren) canvas.IntersectClip(LocalRect());
-  const TPointF shift = ChildrenOffset();
-  for (TFmxObject* child : Children()) {
+  PaintChildren(Children(), canvas, dirtyLocal, opacity, ChildrenOffset());
+  canvas.Restore();
+  AfterPaintChildren(canvas, opacity);
+}
+
+void TControl::PaintChildren(const std::vector<TFmxObject*>& children, TCanvas& canvas, const TRectF& dirty,
+                             float opacity, TPointF shift) {
+  for (TFmxObject* child : children) {
     auto* c = dynamic_cast<TControl*>(child);
     if (!c || !c->FVisible) continue;
     TRectF place = c->FBounds.Offset(shift.X, shift.Y);
-    TRectF childDirty = dirtyLocal.Intersect(place);
-    if (childDirty.IsEmpty() && c->ClipChildren()) continue;
+    if (dirty.Intersect(place).IsEmpty() && c->ClipChildren()) continue;
     canvas.Save();
     canvas.Translate(place.Left, place.Top);
-    c->PaintTo(canvas, dirtyLocal.Offset(-place.Left, -place.Top), opacity);
+    c->PaintTo(canvas, dirty.Offset(-place.Left, -place.Top), opacity);
     canvas.Restore();
   }
-  canvas.Restore();
-  AfterPaintChildren(canvas, opacity);
 }
 
 TControl* TControl::ObjectAtPoint(TPointF local) {
   if (!FVisible || !FEnabled) return nullptr;
   const bool inside = LocalRect().Contains(local);
   if (FClipChildren && !inside) return nullptr;
-  const TPointF shift = ChildrenOffset();
-  const auto& children = Children();
+  if (TControl* hit = ChildAtPoint(Children(), local, ChildrenOffset())) return hit;
+  return inside && FHitTest ? this : nullptr;
+}
+
+TControl* TControl::ChildAtPoint(const std::vector<TFmxObject*>& children, TPointF point, TPointF shift) {
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* c = dynamic_cast<TControl*>(*it);
     if (!c) continue;
-    TPointF p{local.X - c->FBounds.Left - shift.X, local.Y - c->FBounds.Top - shift.Y};
+    TPointF p{point.X - c->FBounds.Left - shift.X, point.Y - c->FBounds.Top - shift.Y};
     if (TControl* hit = c->ObjectAtPoint(p)) return hit;
   }
-  return inside && FHitTest ? this : nullptr;
+  return nullptr;
 }
 
 namespace {

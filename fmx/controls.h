@@ -97,6 +97,12 @@ public:
   virtual void RealignChildren();
   // The same for any list of children (a form's) in a given area.
   static void ArrangeChildren(const std::vector<TFmxObject*>& children, const TRectF& area);
+  // Paints children shifted by shift, the first at the bottom.
+  static void PaintChildren(const std::vector<TFmxObject*>& children, TCanvas& canvas, const TRectF& dirty,
+                            float opacity, TPointF shift);
+  // The topmost control among children (shifted by shift) that takes the
+  // pointer at a point, or nullptr.
+  static TControl* ChildAtPoint(const std::vector<TFmxObject*>& children, TPointF point, TPointF shift);
 
 protected:
   virtual void Paint(TCanvas&, float /*opacity*/) {}

@@ -158,16 +158,7 @@ void TForm::RealignIfNeeded() {
 
 void TForm::RealignChildren() { TControl::ArrangeChildren(Children(), {0, 0, FClientWidth, FClientHeight}); }
 
-TControl* TForm::ObjectAtPoint(TPointF point) {
-  const auto& children = Children();
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    auto* c = dynamic_cast<TControl*>(*it);
-    if (!c) continue;
-    TRectF b = c->BoundsRect();
-    if (TControl* hit = c->ObjectAtPoint({point.X - b.Left, point.Y - b.Top})) return hit;
-  }
-  return nullptr;
-}
+TControl* TForm::ObjectAtPoint(TPointF point) { return TControl::ChildAtPoint(Children(), point, {0, 0}); }
 
 void TForm::ControlRemoved(TControl* control) {
   if (FFocused == control) FFocused = nullptr;
@@ -197,15 +188,7 @@ void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
     brush.Color = background->FillColor;
     canvas.FillRect(dirty, brush, 1);
   }
-  for (TFmxObject* child : Children()) {
-    auto* c = dynamic_cast<TControl*>(child);
-    if (!c || !c->Visible()) continue;
-    TRectF b = c->BoundsRect();
-    canvas.Save();
-    canvas.Translate(b.Left, b.Top);
-    c->PaintTo(canvas, dirty.Offset(-b.Left, -b.Top), 1);
-    canvas.Restore();
-  }
+  TControl::PaintChildren(Children(), canvas, dirty, 1, {0, 0});
   PaintOverlay(canvas);
 }
 
