@@ -103,11 +103,12 @@ rtl::TResourceBytes TImage::BitmapBytes(float scale) const {
 const TBitmapData* TImage::BitmapFor(float displayScale) {
   if (FResource.empty() || !HasPlatform()) return nullptr;
   const float scale = BitmapScaleFor(displayScale);
-  auto it = FDecoded.find(scale);
-  if (it == FDecoded.end()) {
-    rtl::TResourceBytes bytes = BitmapBytes(scale);
-    it = FDecoded.emplace(scale, bytes.empty() ? nullptr : Platform().DecodePng(bytes)).first;
-  }
+  return Decoded(scale, BitmapBytes(scale));
+}
+
+const TBitmapData* TImage::Decoded(float bitmapScale, rtl::TResourceBytes png) {
+  auto it = FDecoded.find(bitmapScale);
+  if (it == FDecoded.end()) it = FDecoded.emplace(bitmapScale, png.empty() ? nullptr : Platform().DecodePng(png)).first;
   return it->second.get();
 }
 
@@ -133,13 +134,14 @@ void TImage::DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF
 
 void TImage::Paint(TCanvas& canvas, float opacity) {
   if (!HasPlatform()) return;
-  const rtl::TResourceBytes png = BitmapBytes(BitmapScaleFor(canvas.Scale()));
+  const float scale = BitmapScaleFor(canvas.Scale());
+  const rtl::TResourceBytes png = BitmapBytes(scale);
   const TPixelSize natural = PngSize(png);
   if (long(natural.Width) * long(natural.Height) > LargeBitmapPixels && rtl::HasMainThread()) {
     PaintLarge(canvas, opacity, png, natural.Width, natural.Height);
     return;
   }
-  const TBitmapData* bitmap = BitmapFor(canvas.Scale());
+  const TBitmapData* bitmap = Decoded(scale, png);
   if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
 }
 

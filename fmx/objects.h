@@ -59,6 +59,8 @@ private:
   struct TLargeBitmap;
   std::string ResourceName(float scale) const;
   rtl::TResourceBytes BitmapBytes(float scale) const;
+  // The decoded bitmap carried for a scale, decoded on first use.
+  const TBitmapData* Decoded(float bitmapScale, rtl::TResourceBytes png);
   void PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height);
   // The part of this image inside the window, in its own coordinates.
   TRectF VisibleArea() const;
