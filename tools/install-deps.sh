@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
-# Runs apt-get through sudo when not root; installs only what is missing.
+# Usage: install-deps.sh [GROUP...]; each group is a list in tools/deps/GROUP.txt
+# (default: base). Runs apt-get through sudo when not root and installs only
+# what is missing.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+groups=("$@")
+[ ${#groups[@]} -gt 0 ] || groups=(base)
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev
-  libgtk-4-dev libcairo2-dev libpango1.0-dev libpng-dev
-  libgps-dev gpsd
-  libumockdev-dev umockdev
-  xvfb xauth x11-utils xdotool imagemagick iproute2 util-linux libx11-dev
-  tesseract-ocr tesseract-ocr-fra
-  fonts-dejavu-core fonts-materialdesignicons-webfont
-  locales
-)
-
-# Locales the number-text tests read separators from (a comma, a full stop and
-# a multi-byte Arabic decimal separator), as written in /etc/locale.gen.
-locales=("fr_FR.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "ps_AF UTF-8")
+packages=()
+for group in "${groups[@]}"; do
+  list=$here/deps/$group.txt
+  [ -f "$list" ] || { echo "install-deps.sh: no package group '$group'" >&2; exit 2; }
+  read -r -a words <<<"$(sed 's/#.*//' "$list" | tr '\n' ' ')"
+  packages+=("${words[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,11 +24,17 @@ done
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# Several stages may install at once on a developer's machine: wait for the lock.
+apt_opts=(-o DPkg::Lock::Timeout=900)
 if [ ${#missing[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" update -qq
+  "${sudo_cmd[@]}" apt-get "${apt_opts[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Locales the number-text tests read separators from (a comma, a full stop and
+# a multi-byte Arabic decimal separator), as written in /etc/locale.gen.
+[[ " ${groups[*]} " == *" base "* ]] || exit 0
+locales=("fr_FR.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "ps_AF UTF-8")
 # locale -a prints fr_FR.utf8 for fr_FR.UTF-8: compare lower-cased without dashes.
 available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
 generate=0

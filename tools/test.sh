@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# Sets up, builds and runs the whole test suite, one stage after another.
+# Each stage installs what it is missing and can be run alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
-build=build-test
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIA_SANITIZE=ON
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 300
+stages=(
+  tools/test-native.sh
+)
+for stage in "${stages[@]}"; do
+  echo "=== $stage"
+  start=$(date +%s)
+  bash "$stage"
+  echo "=== $stage: $(( $(date +%s) - start )) s"
+done
