@@ -83,7 +83,7 @@ private:
 
 void ShowMessageBox(const std::string& caption, const std::string& text, IPlatformWindow* owner) {
   TMessageBoxHost host(text);
-  auto window = Platform().CreateWindow(host, TWindowKind::Dialog, owner);
+  auto window = Platform().CreatePlatformWindow(host, TWindowKind::Dialog, owner);
   host.ClientResized(BoxWidth, host.Height(), 1);
   window->SetCaption(caption);
   window->SetClientSize(BoxWidth, host.Height());

@@ -65,7 +65,7 @@ void TForm::BeforeDestruction() {
 
 void TForm::Show() {
   if (FWindow) return;
-  FWindow = Platform().CreateWindow(*this, TWindowKind::Main, nullptr);
+  FWindow = Platform().CreatePlatformWindow(*this, TWindowKind::Main, nullptr);
   FWindow->SetCaption(FCaption);
   FWindow->SetClientSize(FClientWidth, FClientHeight);
   FScale = FWindow->Scale();

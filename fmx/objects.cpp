@@ -87,7 +87,7 @@ std::string TImage::ResourceName(float scale) const {
 float TImage::BitmapScaleFor(float displayScale) const {
   float best = 0;
   for (float s : BitmapScales) {
-    if (rtl::FindResource(ResourceName(s)).empty()) continue;
+    if (rtl::FindEmbeddedResource(ResourceName(s)).empty()) continue;
     if (s >= displayScale) return s;
     best = s;
   }
@@ -96,8 +96,8 @@ float TImage::BitmapScaleFor(float displayScale) const {
 
 rtl::TResourceBytes TImage::BitmapBytes(float scale) const {
   if (FResource.empty()) return {};
-  rtl::TResourceBytes bytes = rtl::FindResource(ResourceName(scale));
-  return bytes.empty() ? rtl::FindResource(FResource + ".png") : bytes;
+  rtl::TResourceBytes bytes = rtl::FindEmbeddedResource(ResourceName(scale));
+  return bytes.empty() ? rtl::FindEmbeddedResource(FResource + ".png") : bytes;
 }
 
 const TBitmapData* TImage::BitmapFor(float displayScale) {

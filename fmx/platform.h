@@ -76,7 +76,7 @@ public:
   virtual rtl::IMainThreadServices& Loop() = 0;
 
   // owner: for a dialog, the window it is modal to (may be nullptr).
-  virtual std::unique_ptr<IPlatformWindow> CreateWindow(IWindowHost& host, TWindowKind kind,
+  virtual std::unique_ptr<IPlatformWindow> CreatePlatformWindow(IWindowHost& host, TWindowKind kind,
                                                         IPlatformWindow* owner) = 0;
   // Runs the message loop until Terminate is called.
   virtual void Run() = 0;

@@ -16,13 +16,13 @@ bool RegisterResource(const char* name, TResourceBytes bytes) {
   return true;
 }
 
-TResourceBytes FindResource(std::string_view name) {
+TResourceBytes FindEmbeddedResource(std::string_view name) {
   auto it = Resources().find(name);
   return it == Resources().end() ? TResourceBytes{} : it->second;
 }
 
 std::string_view ResourceText(std::string_view name) {
-  TResourceBytes bytes = FindResource(name);
+  TResourceBytes bytes = FindEmbeddedResource(name);
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 

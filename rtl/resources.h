@@ -13,7 +13,7 @@ using TResourceBytes = std::span<const unsigned char>;
 
 bool RegisterResource(const char* name, TResourceBytes bytes);
 // Empty span when no resource has that name.
-TResourceBytes FindResource(std::string_view name);
+TResourceBytes FindEmbeddedResource(std::string_view name);
 std::string_view ResourceText(std::string_view name);
 
 }  // namespace rtl

@@ -18,7 +18,7 @@ THeadlessPlatform::~THeadlessPlatform() {
   fmx::SetPlatform(FPrevious);
 }
 
-std::unique_ptr<fmx::IPlatformWindow> THeadlessPlatform::CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+std::unique_ptr<fmx::IPlatformWindow> THeadlessPlatform::CreatePlatformWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
                                                                       fmx::IPlatformWindow* owner) {
   auto window = std::make_unique<THeadlessWindow>(*this, host, kind, owner);
   FWindows.push_back(window.get());

@@ -27,7 +27,7 @@ public:
   THeadlessPlatform& operator=(const THeadlessPlatform&) = delete;
 
   THeadlessLoop& Loop() override { return FLoop; }
-  std::unique_ptr<fmx::IPlatformWindow> CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+  std::unique_ptr<fmx::IPlatformWindow> CreatePlatformWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
                                                      fmx::IPlatformWindow* owner) override;
   // Runs the script set by the test, then the queued callbacks, and returns:
   // a test never waits for a Terminate that does not come.

@@ -84,7 +84,7 @@ inline void RenderAt(float width, float height, float scale,
 // into its box (the client area enlarged by 300 on every side), centred.
 class TPhotograph {
 public:
-  TPhotograph() : FBitmap(fmx::Platform().DecodePng(rtl::FindResource("night-sky.png"))) {}
+  TPhotograph() : FBitmap(fmx::Platform().DecodePng(rtl::FindEmbeddedResource("night-sky.png"))) {}
   bool Loaded() const { return FBitmap != nullptr; }
   int Width() const { return FBitmap->Width(); }
   int Height() const { return FBitmap->Height(); }

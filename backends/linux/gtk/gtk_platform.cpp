@@ -59,7 +59,7 @@ TGtkPlatform::~TGtkPlatform() {
 
 rtl::IMainThreadServices& TGtkPlatform::Loop() { return *FLoop; }
 
-std::unique_ptr<fmx::IPlatformWindow> TGtkPlatform::CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+std::unique_ptr<fmx::IPlatformWindow> TGtkPlatform::CreatePlatformWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
                                                                   fmx::IPlatformWindow* owner) {
   return std::make_unique<TGtkWindow>(host, kind, dynamic_cast<TGtkWindow*>(owner), DefaultFontFamily());
 }

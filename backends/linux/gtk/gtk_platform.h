@@ -21,7 +21,7 @@ public:
   TGtkPlatform& operator=(const TGtkPlatform&) = delete;
 
   rtl::IMainThreadServices& Loop() override;
-  std::unique_ptr<fmx::IPlatformWindow> CreateWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
+  std::unique_ptr<fmx::IPlatformWindow> CreatePlatformWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
                                                      fmx::IPlatformWindow* owner) override;
   void Run() override;
   void Terminate() override;

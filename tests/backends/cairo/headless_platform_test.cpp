@@ -55,7 +55,7 @@ protected:
 
   std::unique_ptr<headless::THeadlessWindow> Open(TRecordingHost& host, float w = 401, float h = 568,
                                                   fmx::TWindowKind kind = fmx::TWindowKind::Main) {
-    auto window = Platform.CreateWindow(host, kind, nullptr);
+    auto window = Platform.CreatePlatformWindow(host, kind, nullptr);
     window->SetClientSize(w, h);
     window->Show();
     return std::unique_ptr<headless::THeadlessWindow>(static_cast<headless::THeadlessWindow*>(window.release()));

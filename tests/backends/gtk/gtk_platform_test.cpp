@@ -121,7 +121,7 @@ TEST_F(GtkPlatformTest, ErrorInACallbackGoesToTheLoopHandler) {
 
 TEST_F(GtkPlatformTest, WindowTakesItsClientSizeAndRepaintsOnlyWhatIsInvalidated) {
   TRecordingHost host;
-  auto window = Platform->CreateWindow(host, fmx::TWindowKind::Main, nullptr);
+  auto window = Platform->CreatePlatformWindow(host, fmx::TWindowKind::Main, nullptr);
   auto& gtk = dynamic_cast<linux_gtk::TGtkWindow&>(*window);
   window->SetCaption("Veloria");
   window->SetClientSize(401, 568);
