@@ -85,6 +85,9 @@ e2e_start() {
     e2e_fail "no window named Veloria within 30 s"
   [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
   e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
+  # The photograph is decoded when the loop is idle after the first frame
+  # and drawn by a second repaint; on a busy machine that comes late.
+  e2e_wait_until 30 e2e_repainted_since 1 || e2e_fail "the background photograph was not drawn within 30 s"
 }
 
 e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/linux/cairo/font_family.h"
-#include "backends/linux/cairo/png_decoder.h"
+#include "backends/cairo/font_family.h"
+#include "backends/cairo/png_decoder.h"
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_window.h"
 #include "rtl/exception.h"
@@ -71,11 +71,11 @@ void TGtkPlatform::Terminate() { FLoop->Quit(); }
 void TGtkPlatform::RunModal(const std::function<bool()>& finished) { FLoop->RunUntil(finished); }
 
 std::shared_ptr<fmx::TBitmapData> TGtkPlatform::DecodePng(std::span<const unsigned char> bytes) {
-  return linux_cairo::DecodePng(bytes);
+  return cairo_backend::DecodePng(bytes);
 }
 
 std::string TGtkPlatform::DefaultFontFamily() {
-  if (FFontFamily.empty()) FFontFamily = linux_cairo::InterfaceFontFamily(DesktopFontFamily());
+  if (FFontFamily.empty()) FFontFamily = cairo_backend::InterfaceFontFamily(DesktopFontFamily());
   return FFontFamily;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/cairo/cairo_canvas.h"
 #include "backends/linux/gtk/gtk_platform.h"
 
 namespace linux_gtk {
@@ -145,7 +145,7 @@ void TGtkWindow::Hide() { gtk_widget_set_visible(FWindow, FALSE); }
 void TGtkWindow::Invalidate(const fmx::TRectF& rect) {
   const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
   if (clipped.IsEmpty()) return;
-  FDirty.Add(linux_cairo::SnapToPixels(clipped, Scale()));
+  FDirty.Add(fmx::SnapToPixels(clipped, Scale()));
   SchedulePaint();
 }
 
@@ -201,7 +201,7 @@ void TGtkWindow::Flush() {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     {
-      linux_cairo::TCairoCanvas canvas(cr, scale, FFontFamily);
+      cairo_backend::TCairoCanvas canvas(cr, scale, FFontFamily);
       rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
     }
     cairo_restore(cr);
