@@ -45,6 +45,10 @@ TGtkPlatform::TGtkPlatform() {
   // own choice stands.
   setenv("GSK_RENDERER", "cairo", 0);
   setenv("GDK_DEBUG", "gl-disable", 0);
+  // GDK names the windows after the program: WM_CLASS on X11, the app id on
+  // Wayland. Desktops match either against the desktop entry's name and its
+  // StartupWMClass, so both carry the program's id.
+  g_set_prgname(AppId);
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
   FLoop = std::make_unique<TGtkLoop>();

@@ -66,8 +66,9 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
   // The window is ours to destroy, not GTK's when it is closed.
   g_object_ref_sink(FWindow);
   gtk_window_set_child(GTK_WINDOW(FWindow), FArea);
-  // The icon installed with the program under the hicolor theme.
-  gtk_window_set_icon_name(GTK_WINDOW(FWindow), "veloria");
+  // The icon installed with the program under the hicolor theme, named
+  // after the program's id like its desktop entry.
+  gtk_window_set_icon_name(GTK_WINDOW(FWindow), AppId);
   gtk_widget_set_focusable(FArea, TRUE);
   gtk_widget_set_can_focus(FArea, TRUE);
   if (kind == fmx::TWindowKind::Dialog) {
