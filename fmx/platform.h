@@ -10,29 +10,11 @@
 #include <string>
 
 #include "fmx/canvas.h"
+#include "fmx/input.h"
 #include "fmx/types.h"
 #include "rtl/main_thread.h"
 
 namespace fmx {
-
-enum class TMouseButton { Left, Right, Middle };
-
-struct TPointerEvent {
-  enum class TKind { Down, Move, Up, Wheel, Leave };
-  TKind Kind = TKind::Move;
-  TPointF Position;  // logical units, in the window's client area
-  TMouseButton Button = TMouseButton::Left;
-  // Wheel: logical units to move the content; positive scrolls towards the
-  // end (the wheel turned towards the user).
-  float WheelDelta = 0;
-};
-
-enum class TKey { Other, Tab, Space, Return, Escape, Up, Down, PageUp, PageDown, Home, End };
-
-struct TKeyEvent {
-  TKey Key = TKey::Other;
-  bool Shift = false;
-};
 
 // What a platform window reports to the framework; every call comes on the
 // user-interface thread.
