@@ -78,9 +78,8 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  auto* app = dynamic_cast<TApplication*>(Owner());
-  if (app && app->MainForm() == this) {
-    app->Terminate();
+  if (FApplication && FApplication->MainForm() == this) {
+    FApplication->Terminate();
     return;
   }
   if (FWindow) FWindow->Hide();

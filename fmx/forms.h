@@ -14,6 +14,7 @@
 
 namespace fmx {
 
+class TApplication;
 class TStyleBook;
 
 class TForm : public TFmxObject, public IWindowHost {
@@ -83,6 +84,7 @@ protected:
 
 private:
   friend class TControl;
+  friend class TApplication;
   // Called by controls being freed.
   void ControlRemoved(TControl* control);
   // Sends a pointer event to the control it concerns, keeping the focus,
@@ -107,6 +109,8 @@ private:
   rtl::TNotifyEvent FOnDestroy;
   std::unique_ptr<TControl> FRoot;
   std::unique_ptr<IPlatformWindow> FWindow;
+  // The application that made this form; closing its main form ends it.
+  TApplication* FApplication = nullptr;
   bool FNeedsRealign = true;
   bool FDestroying = false;
   TControl* FFocused = nullptr;

@@ -253,9 +253,9 @@ void TFormReader::ExpectKeyword(const char* keyword) {
 }
 
 void TFormReader::FinishLoading() {
-  // A component leaves the loading state just before its own Loaded, as the
-  // base class does first thing in the original framework: its Loaded may
-  // apply what its setters put off while loading.
+  // A component leaves the loading state just before its own Loaded, not
+  // after: its Loaded may apply what its setters put off while loading, and
+  // those setters must then act at once (a switch's handler may fire).
   for (TComponent* component : FCreated) {
     component->SetLoading(false);
     component->Loaded();

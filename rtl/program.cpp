@@ -47,8 +47,7 @@ void ShowUnhandled(std::exception_ptr error) {
 std::string UnhandledErrorText(const TErrorDescription& error, const std::string& moduleName) {
   char address[32];
   std::snprintf(address, sizeof address, "%016" PRIXPTR, reinterpret_cast<std::uintptr_t>(error.Address));
-  std::string message = error.Message;
-  if (!message.empty() && message.back() != '.') message += '.';
+  const std::string message = MessageWithFullStop(error.Message, TFullStopRule::UnlessPresent);
   return "Exception " + error.ClassName + " dans le module " + moduleName + " en " + address + ".\n" + message + "\n";
 }
 

@@ -198,17 +198,6 @@ void TCairoCanvas::StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaCol
   cairo_stroke(FContext);
 }
 
-void TCairoCanvas::FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) {
-  if (!Drawable(rect)) return;
-  SetColor(color, opacity);
-  cairo_save(FContext);
-  cairo_translate(FContext, (rect.Left + rect.Right) / 2.0, (rect.Top + rect.Bottom) / 2.0);
-  cairo_scale(FContext, rect.Width() / 2.0, rect.Height() / 2.0);
-  cairo_arc(FContext, 0, 0, 1, 0, 2 * std::numbers::pi);
-  cairo_restore(FContext);
-  cairo_fill(FContext);
-}
-
 cairo_pattern_t* TCairoCanvas::BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest) {
   // cairo only reads a source surface; the cast lets it wrap const pixels.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.Pixels()));

@@ -161,12 +161,6 @@ TEST_F(CairoCanvasTest, BitmapOpacityAppliesToEveryPixel) {
   EXPECT_EQ(Pixel(10, 10), 0u);
 }
 
-TEST_F(CairoCanvasTest, EllipseFillsItsCentreNotItsCorners) {
-  FCanvas->FillEllipse(TRectF::FromSize(0, 0, 40, 20), 0xFFFFFFFF, 1);
-  EXPECT_EQ(Pixel(20, 10), 0xFFFFFFFFu);
-  EXPECT_EQ(Pixel(1, 1), 0u);
-}
-
 TEST_F(CairoCanvasTest, ClipAndTranslateApplyUntilRestored) {
   FCanvas->Save();
   FCanvas->Translate(10, 10);
