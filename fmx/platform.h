@@ -53,8 +53,7 @@ class IPlatformIntegration {
 public:
   virtual ~IPlatformIntegration() = default;
 
-  // The message loop's services; the integration installs them with
-  // rtl::SetMainThread when it is created.
+  // The message loop's services, installed with the integration.
   virtual rtl::IMainThreadServices& Loop() = 0;
 
   // owner: for a dialog, the window it is modal to (may be nullptr).
@@ -74,7 +73,10 @@ public:
   virtual std::string ModuleFileName() = 0;
 };
 
-// The integration of this process, set once by the main module (or a test).
+// The integration of this process. SetPlatform is the one place that
+// installs an integration and its loop (rtl::MainThread) together; the
+// application calls it with the integration of the backend linked in, the
+// headless platform of a test for its own lifetime.
 IPlatformIntegration& Platform();
 bool HasPlatform();
 void SetPlatform(IPlatformIntegration* platform);

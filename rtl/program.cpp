@@ -29,6 +29,11 @@ TProgramState& State() {
   return state;
 }
 
+std::vector<std::function<void()>>& ProcessStateResets() {
+  static std::vector<std::function<void()>> resets;
+  return resets;
+}
+
 void ShowUnhandled(std::exception_ptr error) {
   const TErrorDescription d = DescribeError(error);
   const std::string text = UnhandledErrorText(d, State().ModuleName);
@@ -87,5 +92,16 @@ void SetUnhandledErrorBox(TUnhandledErrorBox box) { State().Box = std::move(box)
 void SetModuleName(const std::string& moduleName) { State().ModuleName = moduleName; }
 bool ProgramEventsEnded() { return State().EventsEnded; }
 void SetProgramEventsEnded(bool ended) { State().EventsEnded = ended; }
+
+void ResetProcessState() {
+  SetProgramEventsEnded(false);
+  FormatSettings = TFormatSettings{};
+  for (auto& reset : ProcessStateResets()) reset();
+}
+
+bool AddProcessStateReset(std::function<void()> reset) {
+  ProcessStateResets().push_back(std::move(reset));
+  return true;
+}
 
 }  // namespace rtl
