@@ -242,11 +242,6 @@ void TControl::ScrollIntoView() {
 namespace {
 
 using C = TControl;
-void SetMargin(C& c, float TBounds::*side, float v) {
-  TBounds m = c.Margins();
-  m.*side = v;
-  c.SetMargins(m);
-}
 
 const bool registered = [] {
   rtl::RegisterEnum<TAlignLayout>({{"None", TAlignLayout::None},
@@ -270,11 +265,11 @@ const bool registered = [] {
       .Property("Position.Y", &C::SetPositionY)
       .Property("Size.Width", &C::SetWidth)
       .Property("Size.Height", &C::SetHeight)
-      .Property<bool>("Size.PlatformDefault", std::function<void(C&, bool)>([](C&, bool) {}))
-      .Property<float>("Margins.Left", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Left, v); }))
-      .Property<float>("Margins.Top", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Top, v); }))
-      .Property<float>("Margins.Right", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Right, v); }))
-      .Property<float>("Margins.Bottom", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Bottom, v); }));
+      .Property("Size.PlatformDefault", [](C&, bool) {})  // the stored size is the size
+      .Property("Margins.Left", &C::Margins, &C::SetMargins, &TBounds::Left)
+      .Property("Margins.Top", &C::Margins, &C::SetMargins, &TBounds::Top)
+      .Property("Margins.Right", &C::Margins, &C::SetMargins, &TBounds::Right)
+      .Property("Margins.Bottom", &C::Margins, &C::SetMargins, &TBounds::Bottom);
   return true;
 }();
 
