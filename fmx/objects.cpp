@@ -215,9 +215,9 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
 
 namespace {
 const bool registered = [] {
-  rtl::TRegisterClass<TFillRGBEffect> effect("TFillRGBEffect", "TFmxObject");
-  effect.Property("Enabled", &TFillRGBEffect::SetEnabled);
-  AddColorProperty<TFillRGBEffect>(effect, "Color", [](TFillRGBEffect& e, TAlphaColor c) { e.SetColor(c); });
+  rtl::TRegisterClass<TFillRGBEffect>("TFillRGBEffect", "TFmxObject")
+      .Property("Enabled", &TFillRGBEffect::SetEnabled)
+      .Property("Color", ColorFromValue, &TFillRGBEffect::SetColor);
   rtl::TRegisterClass<TImage>("TImage", "TControl").Property("MultiResBitmap", &TImage::SetBitmapResource);
   return true;
 }();

@@ -71,10 +71,9 @@ public:
   float FixedWidth() const override;
   float FixedHeight() const override;
 
+protected:
   void Click() override;
   bool KeyDown(const TKeyEvent& event) override;
-
-protected:
   void Paint(TCanvas& canvas, float opacity) override;
 
 private:

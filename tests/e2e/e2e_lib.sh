@@ -108,9 +108,18 @@ e2e_click_switch() {
 e2e_repainted_since() { [ "$(e2e_repaints)" -gt "$1" ]; }
 
 # e2e_shot FILE: the window's client area as a PNG (exactly the X window
-# without a window manager).
+# without a window manager), once it has settled: what the program's trace
+# reports as painted reaches the X server a moment later, later still on a
+# busy machine, so shots are taken until two in a row are the same.
 e2e_shot() {
+  local previous=$E2E_WORK/shot-previous.png i
   import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.15
+    cp "$1" "$previous"
+    import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+    [ "$(compare -metric AE "$previous" "$1" null: 2>&1)" = 0 ] && return 0
+  done
 }
 
 # e2e_ocr PNG X Y W H: the text in a region of a screenshot, read by
