@@ -7,7 +7,11 @@
 # Fails on a crash, on a hang (no repaint within 2 s of a resize, which must
 # repaint; one is made every 25 inputs; a resize to 8000 × 8000, seconds of
 # software drawing, gets 30 s), on descriptor growth, or on RSS growth after
-# warm-up (the first tenth of the inputs) beyond 5 MB.
+# warm-up (the first tenth of the inputs, then one of each size) beyond
+# 10 MB, counting the process's own memory, not X's shared images. Bounded
+# caches (text layouts, the photograph at the size last drawn) make it swing
+# by about that much from one state to the next; a leak climbs instead (the
+# figures of each tenth are printed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
