@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Native stage: builds with AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs the unit, render and end-to-end tests.
+# and runs the unit, render and end-to-end tests, then 1,000 random inputs
+# against a release build (tools/monkey.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh base
@@ -8,3 +9,6 @@ build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELORIA_SANITIZE=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure --timeout 300
+# Random inputs against a release build (a fixed seed, so that a failure
+# can be replayed: bash tools/monkey.sh 1000 1).
+bash tools/monkey.sh 1000 "${MONKEY_SEED:-1}"

@@ -77,8 +77,8 @@ e2e_wait_until() {
 E2E_LIFELINE=100
 
 # e2e_start EXE: starts the program with startup and repaint traces on and
-# waits until its first frame is drawn. Extra environment comes from the
-# caller's exports. Sets E2E_PID and E2E_WINDOW.
+# waits until its first complete frame (images included) is drawn. Extra
+# environment comes from the caller's exports. Sets E2E_PID and E2E_WINDOW.
 e2e_start() {
   ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1} \
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$E2E_HERE/leak_suppressions.txt:print_suppressions=0} \
@@ -87,10 +87,7 @@ e2e_start() {
   E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
     e2e_fail "no window named Veloria within 30 s"
   [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
-  e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
-  # The photograph is decoded when the loop is idle after the first frame
-  # and drawn by a second repaint; on a busy machine that comes late.
-  e2e_wait_until 30 e2e_repainted_since 1 || e2e_fail "the background photograph was not drawn within 30 s"
+  e2e_wait_until 30 grep -q '^veloria-first-complete-frame' "$E2E_LOG" || e2e_fail "no complete frame within 30 s"
 }
 
 e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }

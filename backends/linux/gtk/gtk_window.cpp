@@ -7,6 +7,7 @@
 
 #include "backends/cairo/cairo_canvas.h"
 #include "backends/linux/gtk/gtk_platform.h"
+#include "fmx/objects.h"
 
 namespace linux_gtk {
 
@@ -226,6 +227,12 @@ void TGtkWindow::OnDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
   if (w->FFirstFrame) {
     w->FFirstFrame = false;
     if (w->FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
+  }
+  // The first frame that shows the whole window, images included.
+  if (w->FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
+    w->FFirstCompleteFrame = false;
+    if (TraceStartup())
+      std::fprintf(stderr, "veloria-first-complete-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
   }
 }
 

@@ -76,6 +76,7 @@ private:
   bool FPainting = false;
   bool FReleaseSize = false;
   bool FFirstFrame = true;
+  bool FFirstCompleteFrame = true;
   double FRepaintedArea = 0;
 };
 
