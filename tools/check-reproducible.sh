@@ -28,12 +28,8 @@ for arch in "${arches[@]}"; do
     echo "identical: $(basename "$a") ($(sha256sum <"$a" | cut -c1-16)...)"
   else
     echo "DIFFERENT: $(basename "$a")"
-    for member in control.tar data.tar; do
-      cmp <(dpkg-deb --ctrl-tarfile "$a" 2>/dev/null || true) <(dpkg-deb --ctrl-tarfile "$b" 2>/dev/null || true) >/dev/null \
-        || echo "  the control archives differ"
-      [ "$member" = data.tar ] || continue
-      cmp <(dpkg-deb --fsys-tarfile "$a") <(dpkg-deb --fsys-tarfile "$b") >/dev/null || echo "  the file archives differ"
-    done
+    cmp -s <(dpkg-deb --ctrl-tarfile "$a") <(dpkg-deb --ctrl-tarfile "$b") || echo "  the control archives differ"
+    cmp -s <(dpkg-deb --fsys-tarfile "$a") <(dpkg-deb --fsys-tarfile "$b") || echo "  the file archives differ"
     diff <(dpkg-deb -c "$a") <(dpkg-deb -c "$b") | head -n 20 || true
     status=1
   fi
