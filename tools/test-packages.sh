@@ -5,7 +5,6 @@
 # package, which must leave none of its files behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 bash tools/install-deps.sh base packages
 bash tools/package.sh amd64
 deb=$(ls dist/veloria_*_amd64.deb)
