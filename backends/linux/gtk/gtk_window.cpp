@@ -231,7 +231,7 @@ void TGtkWindow::OnDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
   // The first frame that shows the whole window, images included.
   if (w->FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
     w->FFirstCompleteFrame = false;
-    if (TraceStartup())
+    if (w->FTraceStartup)
       std::fprintf(stderr, "veloria-first-complete-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
   }
 }
