@@ -7,6 +7,7 @@
 #include "backends/headless/simulated_camera.h"
 #include "media/camera_component.h"
 #include "rtl/class_registry.h"
+#include "rtl/program.h"
 
 namespace {
 
@@ -138,6 +139,19 @@ TEST_F(CameraComponent, KindWithoutAMatchingDeviceFindsNothing) {
   EXPECT_EQ(camera.Device(), nullptr);
   EXPECT_NO_THROW(camera.SetTorchMode(TTorchMode::ModeOff));
   EXPECT_EQ(Log, (TLog{"start", "torch on", "stop"}));
+}
+
+// What a test gets from the one call for a fresh process: the devices are
+// destroyed (a capture stops as at process end) and the providers forgotten.
+TEST_F(CameraComponent, AFreshProcessHasNoDeviceAndNoProvider) {
+  AddDevice(true);
+  {
+    TCameraComponent camera(nullptr);
+    camera.SetActive(true);
+  }
+  rtl::ResetProcessState();
+  EXPECT_EQ(Log, (TLog{"start", "stop"}));
+  EXPECT_EQ(media::TCaptureDeviceManager::Current().Count(), 0);
 }
 
 TEST(CameraRegistration, FormDescriptionsCanNameTheComponentAndItsEnumerations) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "rtl/format.h"
+#include "rtl/program.h"
 #include "sensors/location_component.h"
 #include "sensors/sensor_manager.h"
 
@@ -148,6 +150,29 @@ TEST_F(LocationComponent, AnAbsurdAltitudeIsUnknown) {
     else
       EXPECT_EQ(fake->Altitude(), c.Kept);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a test gets from the one call for a fresh process.
+TEST(FreshProcess, ForgetsTheSensorManagersSourcesAndSensorsAndPutsTheSeparatorBack) {
+  auto& manager = sensors::TSensorManager::Current();
+  TFakeLocationSensor* sensor = nullptr;
+  manager.AddSource(std::make_unique<TFakeSource>(&sensor));
+  manager.Activate();
+  ASSERT_EQ(manager.Count(), 1);
+  rtl::FormatSettings.DecimalSeparator = U',';
+  rtl::SetProgramEventsEnded(true);
+
+  rtl::ResetProcessState();
+  EXPECT_FALSE(manager.Active());
+  EXPECT_EQ(manager.Count(), 0);
+  EXPECT_EQ(rtl::FormatSettings.DecimalSeparator, U'.');
+  EXPECT_FALSE(rtl::ProgramEventsEnded());
+  manager.Activate();
+  EXPECT_EQ(manager.Count(), 0);  // the source went too
 }
 
 }  // namespace
