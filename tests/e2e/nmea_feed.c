@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   double next_send = 0;
   while (now_s() < end) {
     struct pollfd p[2] = {{listener, POLLIN, 0}, {client, POLLIN, 0}};
+    const int polled = client;
     if (poll(p, client >= 0 ? 2 : 1, 100) < 0 && errno != EINTR) break;
     if (p[0].revents & POLLIN) {
       int fd = accept(listener, NULL, NULL);
@@ -96,7 +97,10 @@ int main(int argc, char** argv) {
         next_send = 0;
       }
     }
-    if (client >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    /* Only for the client that was polled: one accepted just now (gpsd
+     * after a probe that hung up) has nothing to read, and this blocking
+     * recv would then wait for good. */
+    if (client >= 0 && client == polled && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       char sink[512];
       if (recv(client, sink, sizeof sink, 0) <= 0) {
         close(client);
