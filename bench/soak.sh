@@ -49,7 +49,7 @@ ip link set lo up || die "no loopback in the private namespace"
 # every second.
 feed_port=2948
 spool=$work/nmea
-"$build/tests/e2e/veloria-e2e-nmea-feed" "$feed_port" "$spool" &
+"$build/tests/e2e/veloria-e2e-nmea-feed" "$feed_port" "$spool" $((minutes * 60 + 300)) &
 pids+=($!)
 nmea() {
   local body=$1 sum=0 i c
