@@ -13,13 +13,15 @@ cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:?usage: tools/fuzz.sh SECONDS [HARNESS...]}
 shift
-build=$root/build-fuzz
+build=${FUZZ_BUILD:-$root/build-fuzz}
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] ||
   harnesses=(form_reader form_paint style_set number_text gpsd_line iio_attribute)
 
 if [ ! -f "$build/build.ninja" ]; then
-  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  # Light optimisation and line tables only: quick to build, readable reports.
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= \
+    -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DVELORIA_FUZZ=ON -DVELORIA_TESTS=OFF >/dev/null
 fi
 targets=()

@@ -1,11 +1,12 @@
 /* A GPS receiver on a TCP port, for gpsd's tcp:// source in the end-to-end
  * tests:
- *   veloria-e2e-nmea-feed PORT SPOOL
+ *   veloria-e2e-nmea-feed PORT SPOOL [SECONDS]
  * listens on 127.0.0.1:PORT and serves each connection the sentences last
  * dropped into the file SPOOL (the test renames a finished file there; the
  * feed reads and removes it), sent again every second as a receiver does.
- * It ends on SIGTERM, when its parent ends, or after two minutes, so that a
- * test that dies leaves nothing behind. */
+ * It ends on SIGTERM, when its parent ends, or after SECONDS (two minutes by
+ * default; a soak gives more), so that a test that dies leaves nothing
+ * behind. */
 #define _GNU_SOURCE
 #include <arpa/inet.h>
 #include <errno.h>
@@ -60,8 +61,8 @@ static int send_all(int fd, const char* data, size_t size) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s PORT SPOOL\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    fprintf(stderr, "usage: %s PORT SPOOL [SECONDS]\n", argv[0]);
     return 2;
   }
   prctl(PR_SET_PDEATHSIG, SIGTERM);
@@ -80,13 +81,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const double end = now_s() + 120;
+  const double end = now_s() + (argc == 4 ? atof(argv[3]) : 120);
   int client = -1;
   char* sentences = NULL;
   size_t size = 0;
   double next_send = 0;
   while (now_s() < end) {
     struct pollfd p[2] = {{listener, POLLIN, 0}, {client, POLLIN, 0}};
+    const int polled = client;
     if (poll(p, client >= 0 ? 2 : 1, 100) < 0 && errno != EINTR) break;
     if (p[0].revents & POLLIN) {
       int fd = accept(listener, NULL, NULL);
@@ -96,7 +98,10 @@ int main(int argc, char** argv) {
         next_send = 0;
       }
     }
-    if (client >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    /* Only for the client that was polled: one accepted just now (gpsd
+     * after a probe that hung up) has nothing to read, and this blocking
+     * recv would then wait for good. */
+    if (client >= 0 && client == polled && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
       char sink[512];
       if (recv(client, sink, sizeof sink, 0) <= 0) {
         close(client);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "backends/linux/gpsd/gpsd_report.h"
@@ -13,6 +15,15 @@
 namespace gpsd {
 
 namespace {
+
+// VELORIA_TRACE_GPSD=1 prints the connection's steps on stderr.
+void Trace(const char* step, long value = 0) {
+  static const bool on = [] {
+    const char* v = std::getenv("VELORIA_TRACE_GPSD");
+    return v && *v && *v != '0';
+  }();
+  if (on) std::fprintf(stderr, "veloria-gpsd %s %ld\n", step, value);
+}
 
 struct TAddress {
   sockaddr_storage Storage;
@@ -62,7 +73,7 @@ TGpsdLocationSensor::TGpsdLocationSensor(std::string host, std::string port)
     : FHost(std::move(host)), FPort(std::move(port)) {}
 
 TGpsdLocationSensor::~TGpsdLocationSensor() {
-  if (FDescriptor >= 0 || FRetry) DoStop();
+  if (FDescriptor >= 0 || FRetry || FAnswerWait) DoStop();
 }
 
 sensors::TSensorState TGpsdLocationSensor::State() const {
@@ -84,6 +95,13 @@ void TGpsdLocationSensor::DoStop() {
 void TGpsdLocationSensor::Connect() {
   FAttempt = std::make_unique<TAttempt>();
   FAttempt->Addresses = Resolve(FHost, FPort);
+  Trace("connect", long(FAttempt->Addresses.size()));
+  CancelAnswerWait();
+  FAnswerWait = rtl::MainThread().AddTimeout(AnswerTimeoutMs, [this] {
+    Trace("no-answer");
+    Disconnect();
+    ScheduleRetry();
+  });
   TryNextAddress();
 }
 
@@ -105,6 +123,7 @@ void TGpsdLocationSensor::TryNextAddress() {
     close(fd);
   }
   FAttempt.reset();
+  CancelAnswerWait();
   ScheduleRetry();
 }
 
@@ -130,6 +149,7 @@ bool TGpsdLocationSensor::Greet() {
   }
   FAttempt.reset();
   FGreeted = true;
+  Trace("greeted", FDescriptor);
   // The request is far smaller than any socket buffer: a short send means
   // a broken connection.
   if (send(FDescriptor, WatchRequest.data(), WatchRequest.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
@@ -151,6 +171,7 @@ void TGpsdLocationSensor::ReadReports() {
     const ssize_t n = recv(FDescriptor, FChunk.data(), std::min(FChunk.size(), budget), MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (n <= 0) {
+      Trace("lost", long(n));
       Disconnect();
       ScheduleRetry();
       return;
@@ -168,6 +189,8 @@ void TGpsdLocationSensor::HandleLine(const std::string& line) {
   const TGpsdReport report = ReadGpsdLine(line);
   switch (report.Kind) {
     case TGpsdReport::TKind::WatchAccepted:
+      Trace("watching");
+      CancelAnswerWait();
       if (!FStreaming) {
         FStreaming = true;
         FRetryMs = FirstRetryMs;
@@ -182,6 +205,8 @@ void TGpsdLocationSensor::HandleLine(const std::string& line) {
 }
 
 void TGpsdLocationSensor::Disconnect() {
+  Trace("disconnect", FDescriptor);
+  CancelAnswerWait();
   ++FSession;
   FStreaming = false;
   FGreeted = false;
@@ -194,6 +219,7 @@ void TGpsdLocationSensor::Disconnect() {
 }
 
 void TGpsdLocationSensor::ScheduleRetry() {
+  Trace("retry-in-ms", long(FRetryMs));
   CancelRetry();
   FRetry = rtl::MainThread().AddTimeout(FRetryMs, [this] {
     CancelRetry();
@@ -205,6 +231,11 @@ void TGpsdLocationSensor::ScheduleRetry() {
 void TGpsdLocationSensor::CancelRetry() {
   if (FRetry) rtl::MainThread().Remove(FRetry);
   FRetry = 0;
+}
+
+void TGpsdLocationSensor::CancelAnswerWait() {
+  if (FAnswerWait) rtl::MainThread().Remove(FAnswerWait);
+  FAnswerWait = 0;
 }
 
 }  // namespace gpsd

@@ -6,7 +6,10 @@
 // longer than MaxLineBytes is dropped, so whatever answers on gpsd's port
 // (gpsd itself, or any local process that took the port) cannot hold the
 // window. A failed or lost connection is retried quietly while started,
-// 1 s after the loss and then at doubling intervals up to 30 s; stopping
+// 1 s after the loss and then at doubling intervals up to 30 s, and so is
+// one that has not acknowledged the watch within AnswerTimeoutMs of the
+// attempt (a peer that never completes the connection, never greets, or
+// goes silent before answering: gpsd itself has been seen to); stopping
 // closes everything and cancels the retry.
 
 #include <array>
@@ -23,6 +26,7 @@ class TGpsdLocationSensor final : public sensors::TCustomLocationSensor {
 public:
   static constexpr unsigned FirstRetryMs = 1000;
   static constexpr unsigned LongestRetryMs = 30000;
+  static constexpr unsigned AnswerTimeoutMs = 3000;
   // gpsd's longest report (a SKY with every satellite) is a few kilobytes.
   static constexpr std::size_t MaxLineBytes = 32 * 1024;
   static constexpr std::size_t ReadBudget = 64 * 1024;
@@ -51,6 +55,7 @@ private:
   void Disconnect();
   void ScheduleRetry();
   void CancelRetry();
+  void CancelAnswerWait();
 
   std::string FHost;
   std::string FPort;
@@ -61,6 +66,7 @@ private:
   TLineFramer FFramer{MaxLineBytes};
   std::array<char, 16 * 1024> FChunk{};
   rtl::TLoopSource FRetry = 0;
+  rtl::TLoopSource FAnswerWait = 0;
   unsigned FRetryMs = FirstRetryMs;
   // Bumped whenever the connection closes, so a read loop notices that an
   // event handler stopped the sensor under it.

@@ -229,4 +229,68 @@ TEST_F(GpsdLocation, StartDoesNotWaitForAPeerThatNeverAnswers) {
   EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
 }
 
+// A peer that takes the connection and greets like gpsd, then says nothing:
+// the watch is never acknowledged.
+class TSilentGreeter {
+public:
+  TSilentGreeter() : FListener(gpsd_test::ListenOnLoopback(4, SOCK_NONBLOCK)), FPort(gpsd_test::PortOf(FListener)) {}
+  ~TSilentGreeter() {
+    for (int fd : FClients) close(fd);
+    close(FListener);
+  }
+  const std::string& Port() const { return FPort; }
+  // Takes and greets every waiting connection; returns how many there were.
+  int GreetAll() {
+    int count = 0;
+    for (int fd; (fd = accept(FListener, nullptr, nullptr)) >= 0; ++count) {
+      static const char greeting[] = "{\"class\":\"VERSION\",\"release\":\"3.22\",\"proto_major\":3}\r\n";
+      send(fd, greeting, sizeof greeting - 1, MSG_NOSIGNAL);
+      FClients.push_back(fd);
+    }
+    return count;
+  }
+
+private:
+  int FListener;
+  std::string FPort;
+  std::vector<int> FClients;
+};
+
+// Whatever stalls before the watch is acknowledged (a connection never
+// completed, a peer that greets and then says nothing) is given up after
+// AnswerTimeoutMs and tried again, as a lost connection is.
+TEST_F(GpsdLocation, AConnectionThatNeverAcknowledgesTheWatchIsTriedAgain) {
+  gpsd_test::TStuckPeer stuck;
+  TSilentGreeter silent;
+  ASSERT_TRUE(stuck.Listening());
+  struct TCase {
+    const char* Name;
+    std::string Port;
+  } cases[] = {{"a connection never completed", stuck.Port()}, {"greeted, then silence", silent.Port()}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sensors::TSensorManager::Current().ResetForTesting();
+    UseGpsdOn(c.Port);
+    FComponent.SetActive(true);
+    ASSERT_NE(Sensor(), nullptr);
+    // Let the silent peer greet, and the sensor read the greeting.
+    for (int i = 0; i < 20; ++i) {
+      silent.GreetAll();
+      FLoop.PollDescriptors(10);
+    }
+    FLoop.AdvanceTime(TGpsdLocationSensor::AnswerTimeoutMs - 1);
+    EXPECT_EQ(FLoop.ActiveWatches(), 1u);
+    FLoop.AdvanceTime(1);
+    EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+    EXPECT_EQ(FLoop.ActiveTimeouts(), 1u);
+    FLoop.AdvanceTime(TGpsdLocationSensor::FirstRetryMs);
+    EXPECT_EQ(FLoop.ActiveWatches(), 1u);
+    EXPECT_FALSE(Sensor()->Streaming());
+    FComponent.SetActive(false);
+    EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+    EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+  }
+  EXPECT_TRUE(FEvents.empty());
+}
+
 }  // namespace
