@@ -34,6 +34,12 @@ for arch in "${arches[@]}"; do
     amd64) ;;
     arm64)
       sysroot=$(bash tools/arm64/sysroot.sh)
+      # The cache holds pkg-config's answers with the sysroot's path: a new
+      # sysroot needs a new build folder (everything recompiles anyway).
+      if [ -f "$build/CMakeCache.txt" ]; then
+        stale=$(grep -o 'sysroot-arm64-[0-9a-f]*' "$build/CMakeCache.txt" | sort -u | grep -vxF "$(basename "$sysroot")" || true)
+        [ -z "$stale" ] || rm -rf "$build"
+      fi
       # Tests are listed when ctest runs them, not by running each test
       # program under qemu after its link.
       config+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux-gnu.cmake" -DVELORIA_SYSROOT="$sysroot"

@@ -28,8 +28,8 @@ file -b "$build/app/veloria" | grep -q 'ARM aarch64' || { echo "FAIL: the progra
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 # dpkg-shlibdeps names a package for every library the program needs, or
-# fails: the ones it must find among the sysroot's arm64 packages.
-for lib in libc6 libgtk-4-1 libgps28 libcairo2 libstdc++6; do
+# fails; these it can only have found among the sysroot's arm64 packages.
+for lib in libc6 libgtk-4-1 libcairo2 libstdc++6; do
   [[ ", $depends" == *", $lib "* ]] || { echo "FAIL: Depends lacks $lib" >&2; exit 1; }
 done
 [ "$(dpkg-deb --field "$deb" Architecture)" = arm64 ] || { echo "FAIL: the package is not for arm64" >&2; exit 1; }

@@ -14,14 +14,14 @@ echo 1 >"$db/info/format"
 printf 'amd64\narm64\n' >"$db/arch"
 ctl=$(mktemp -d)
 trap 'rm -rf "$ctl"' EXIT
+field() { sed -n "s/^$1: //p" "$ctl/control"; }
 for deb in "$root"/var/cache/apt/archives/*.deb; do
   rm -rf "${ctl:?}"/*
   dpkg-deb --control "$deb" "$ctl"
-  pkg=$(dpkg-deb --field "$deb" Package)
-  arch=$(dpkg-deb --field "$deb" Architecture)
+  pkg=$(field Package)
   name=$pkg
   # dpkg's layout: only Multi-Arch: same packages carry the architecture.
-  [ "$(dpkg-deb --field "$deb" Multi-Arch)" != same ] || name=$pkg:$arch
+  [ "$(field Multi-Arch)" != same ] || name=$pkg:$(field Architecture)
   for part in shlibs symbols; do
     [ ! -f "$ctl/$part" ] || cp "$ctl/$part" "$db/info/$name.$part"
   done

@@ -15,18 +15,24 @@ fi
 mkdir -p "$cache"
 key=$(cat "$here/sysroot-packages.txt" "$here/sysroot.sh" "$here/dpkg-database.sh" | sha256sum | cut -c1-12)
 sysroot=$cache/sysroot-arm64-$key
+# Several builds may ask at once (stages, clones, developers): one makes the
+# sysroot while the others wait for it.
+exec 9>"$cache/.lock"
+flock 9
 if [ ! -f "$sysroot/.complete" ]; then
-  # Earlier sysroots of other package lists are of no further use.
-  find "$cache" -maxdepth 1 -name 'sysroot-arm64-*' ! -name "sysroot-arm64-$key" -exec rm -rf {} +
+  # Sysroots of other package lists, untouched for a day, are of no further use.
+  find "$cache" -maxdepth 1 -name 'sysroot-arm64-*' ! -name "sysroot-arm64-$key" -mmin +1440 -exec rm -rf {} +
   rm -rf "$sysroot"
   packages=$(sed 's/#.*//' "$here/sysroot-packages.txt" | xargs | tr ' ' ',')
   echo "Making the arm64 sysroot $sysroot" >&2
   # The downloaded packages stay for dpkg-database.sh, which reads their
-  # control data, and go afterwards.
+  # control data, and go afterwards. The database names files by their path
+  # here, so the sysroot is made in place, not moved.
   mmdebstrap --quiet --variant=extract --architectures=arm64 --include="$packages" \
     --skip=cleanup/apt/cache bookworm "$sysroot" >&2
   bash "$here/dpkg-database.sh" "$sysroot"
   rm -f "$sysroot"/var/cache/apt/archives/*.deb
   touch "$sysroot/.complete"
 fi
+touch "$sysroot"
 echo "$sysroot"
