@@ -3,8 +3,11 @@
 // testing, focus and painting. Layout only sets rectangles; painting walks
 // the children in creation order, each shifted into its own coordinates.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "fmx/accessibility.h"
 #include "fmx/canvas.h"
 #include "fmx/fmx_object.h"
 #include "fmx/platform.h"
@@ -13,6 +16,7 @@
 namespace fmx {
 
 class TForm;
+class TControlAccessible;
 
 class TControl : public TFmxObject {
 public:
@@ -104,6 +108,22 @@ public:
   // pointer at a point, or nullptr.
   static TControl* ChildAtPoint(const std::vector<TFmxObject*>& children, TPointF point, TPointF shift);
 
+  // How assistive technology sees this control (fmx/accessibility.h). A
+  // control without a role is not exposed; its descendants are, in its place.
+  virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::None; }
+  // A name of the control's own (a label's text); empty for a control that
+  // its row's caption names.
+  virtual std::string AccessibleName() const { return {}; }
+  virtual TAccessibleState AccessibleState() const;
+  virtual std::vector<TAccessibleAction> AccessibleActions() const { return {}; }
+  // An image without a name is decoration and stays hidden.
+  bool AccessibleExposed() const;
+  // The control's accessible object, made on first use.
+  TAccessible& Accessible();
+  // Announces a change to the window's assistive technology, if any listens;
+  // an unexposed control speaks through its nearest exposed ancestor.
+  void NotifyAccessible(TAccessibleEvent event);
+
 protected:
   virtual void Paint(TCanvas&, float /*opacity*/) {}
   // Painted over the children (focus marks, scroll bars).
@@ -125,6 +145,7 @@ private:
   bool FCanFocus = false;
   bool FClipChildren = false;
   int FTabOrder = -1;
+  std::unique_ptr<TControlAccessible> FAccessible;
 };
 
 // The factor applied to the opacity of a control that is not enabled.

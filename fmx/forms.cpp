@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fmx/control_accessible.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
@@ -20,6 +21,11 @@ TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner) {}
 
 TForm::~TForm() {
   FDestroying = true;
+  // The bridge lets go of the whole tree before any control goes.
+  if (FAccessible) {
+    FAccessible->Notify(TAccessibleEvent::Removed);
+    FAccessible->SetListener(nullptr);
+  }
   DestroyComponents();
   FWindow.reset();
 }
@@ -27,6 +33,7 @@ TForm::~TForm() {
 void TForm::SetCaption(const std::string& caption) {
   FCaption = caption;
   if (FWindow) FWindow->SetCaption(caption);
+  if (AccessibleListened()) FAccessible->Notify(TAccessibleEvent::NameChanged);
 }
 
 void TForm::SetClientWidth(float width) {
@@ -87,6 +94,11 @@ void TForm::SetFocused(TControl* control) {
   InvalidateFocusMark();
   FFocused = control;
   InvalidateFocusMark();
+  if (!AccessibleListened()) return;
+  if (FFocused && FFocused->AccessibleExposed())
+    FFocused->Accessible().Notify(TAccessibleEvent::FocusChanged);
+  else
+    FAccessible->Notify(TAccessibleEvent::FocusChanged);
 }
 
 void TForm::SetFocusMarkVisible(bool visible) {
@@ -150,10 +162,13 @@ void TForm::InvalidateLayout() {
 void TForm::RealignIfNeeded() {
   // A layout pass may move scroll bars and ask for another one; two passes
   // settle it.
+  bool moved = false;
   for (int pass = 0; pass < 3 && FNeedsRealign; ++pass) {
     FNeedsRealign = false;
     RealignChildren();
+    moved = true;
   }
+  if (moved && AccessibleListened()) FAccessible->Notify(TAccessibleEvent::BoundsChanged);
 }
 
 void TForm::RealignChildren() { TControl::ArrangeChildren(Children(), {0, 0, FClientWidth, FClientHeight}); }
@@ -164,6 +179,28 @@ void TForm::ControlRemoved(TControl* control) {
   if (FFocused == control) FFocused = nullptr;
   if (FCaptured == control) FCaptured = nullptr;
   if (FPressed == control) FPressed = nullptr;
+}
+
+bool TForm::AccessibleListened() const { return FAccessible && FAccessible->Listened(); }
+
+TAccessible* TForm::AccessibleRoot() {
+  if (!FAccessible) FAccessible = std::make_unique<TFormAccessible>(*this);
+  return FAccessible.get();
+}
+
+void TForm::ChildrenChanged() {
+  if (AccessibleListened()) FAccessible->Notify(TAccessibleEvent::ChildrenChanged);
+}
+
+// The same hook a click reaches, so that the control's events run as they
+// do for the pointer.
+void TForm::AccessibleAction(TControl& target, TAccessibleAction action) {
+  switch (action) {
+    case TAccessibleAction::Toggle:
+    case TAccessibleAction::Press:
+      target.Click();
+      break;
+  }
 }
 
 void TForm::Notification(rtl::TComponent* component, bool removing) {

@@ -15,6 +15,7 @@
 namespace fmx {
 
 class TStyleBook;
+class TFormAccessible;
 
 class TForm : public TFmxObject, public IWindowHost {
 public:
@@ -66,14 +67,22 @@ public:
   // Called by controls being freed.
   void ControlRemoved(TControl* control);
 
+  // Whether a platform bridge listens to this form's accessible tree.
+  bool AccessibleListened() const;
+  // An action asked for by assistive technology, done as the user's own
+  // input would do it.
+  void AccessibleAction(TControl& target, TAccessibleAction action);
+
   // IWindowHost
   void PaintWindow(TCanvas& canvas, const TRectF& dirty) override;
   void ClientResized(float width, float height, float scale) override;
   void PointerEvent(const TPointerEvent& event) override;
   void KeyDown(const TKeyEvent& event) override;
   void CloseRequested() override;
+  TAccessible* AccessibleRoot() override;
 
 protected:
+  void ChildrenChanged() override;
   void Notification(rtl::TComponent* component, bool removing) override;
   void Loaded() override;
   // Focus marks and other drawing over the controls.
@@ -101,6 +110,7 @@ private:
   bool FFocusMarkVisible = false;
   TControl* FCaptured = nullptr;
   TControl* FPressed = nullptr;
+  std::unique_ptr<TFormAccessible> FAccessible;
 };
 
 class TApplication : public rtl::TComponent {

@@ -27,6 +27,8 @@ public:
   void MouseUp(TMouseButton button, TPointF p) override;
   bool MouseWheel(float delta) override;
 
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::ScrollArea; }
+
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
   void AfterPaintChildren(TCanvas& canvas, float opacity) override;

@@ -42,6 +42,7 @@ void TLabel::SetText(const std::string& text) {
   if (text == FText) return;
   FText = text;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::NameChanged);
 }
 
 void TLabel::SetStyleLookup(const std::string& lookup) {
@@ -97,7 +98,15 @@ void TSwitch::SetIsChecked(bool checked) {
   if (checked == FIsChecked) return;
   FIsChecked = checked;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::StateChanged);
   if (FOnSwitch && !IsLoading()) FOnSwitch(this);
+}
+
+TAccessibleState TSwitch::AccessibleState() const {
+  TAccessibleState s = TControl::AccessibleState();
+  s.Checkable = true;
+  s.Checked = FIsChecked;
+  return s;
 }
 
 void TSwitch::Click() { SetIsChecked(!FIsChecked); }

@@ -45,6 +45,9 @@ TGtkPlatform::TGtkPlatform() {
   // own choice stands.
   setenv("GSK_RENDERER", "cairo", 0);
   setenv("GDK_DEBUG", "gl-disable", 0);
+  // Named after the executable, as the desktop and assistive technology
+  // list the program.
+  if (!g_get_prgname()) g_set_prgname(ModuleFileName().c_str());
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
   FLoop = std::make_unique<TGtkLoop>();
