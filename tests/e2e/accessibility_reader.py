@@ -9,6 +9,8 @@
 #   night       the toggle action checks "Veilleuse rouge" and tints the screen red
 #   weather     the toggle action on "Conditions météo" shows the temperature label
 #   torch-error the toggle action on the torch opens a dialog with the error and OK
+#   grows       (accessible_form.cpp) toggling "Première ligne" adds a switch
+#               "Ligne ajoutée", which is then toggled in turn
 import subprocess
 import sys
 import time
@@ -143,6 +145,17 @@ def step_torch_error():
     wait_for("the dialog to close", lambda: not any(
         any(n.name == NO_TORCH for n in descendants(d)) for d in list(frames("dialog")) + list(frames("alert"))), 10)
     print("dialog: closed by its OK button")
+
+
+def step_grows():
+    first = wait_for('switch "Première ligne"', lambda: switches(frame).get("Première ligne"))
+    if "Ligne ajoutée" in switches(frame):
+        fail("the second row is there before the first switch is toggled")
+    do_action(first, "toggle")
+    added = wait_for('switch "Ligne ajoutée"', lambda: switches(frame).get("Ligne ajoutée"), 10)
+    do_action(added, "toggle")
+    wait_for('"Ligne ajoutée" checked', lambda: "checked" in states(added), 5)
+    print('grows: "Ligne ajoutée" appeared at run time and was toggled')
 
 
 for step in STEPS:

@@ -57,10 +57,14 @@ GtkWidget* NewWindow(fmx::IWindowHost& host) {
   return GTK_WIDGET(g_object_new(GTK_TYPE_WINDOW, "accessible-role", role, nullptr));
 }
 
-// GTK_A11Y=none is the user's way to turn GTK's accessibility off.
+// GTK_A11Y=none is the user's way to turn GTK's accessibility off;
+// VELORIA_ACCESSIBILITY_BRIDGE=0 turns off only ours, for the benchmark
+// that weighs it.
 bool AccessibilityWanted(fmx::IWindowHost& host) {
   const char* a11y = std::getenv("GTK_A11Y");
-  return host.AccessibleRoot() && !(a11y && std::strcmp(a11y, "none") == 0);
+  const char* bridge = std::getenv("VELORIA_ACCESSIBILITY_BRIDGE");
+  return host.AccessibleRoot() && !(a11y && std::strcmp(a11y, "none") == 0) &&
+         !(bridge && std::strcmp(bridge, "0") == 0);
 }
 
 void DisconnectControllers(GtkWidget* widget, gpointer data) {
