@@ -112,7 +112,8 @@ TAccessibleState TSwitch::AccessibleState() const {
 void TSwitch::Click() { SetIsChecked(!FIsChecked); }
 
 bool TSwitch::KeyDown(const TKeyEvent& event) {
-  if (event.Key != TKey::Space) return false;
+  // Space as for a check box, Return as a keyboard user expects of a switch.
+  if (event.Key != TKey::Space && event.Key != TKey::Return) return false;
   SetIsChecked(!FIsChecked);
   return true;
 }

@@ -86,6 +86,44 @@ TEST(AccessibleWindow, TheToggleActionOnTheNightLightShowsTheOverlay) {
   });
 }
 
+// Everything a pointer does is reachable by keyboard: Tab to a switch, then
+// Space or Return toggles it; Return and Escape close the error dialog.
+TEST(KeyboardReach, SpaceAndReturnToggleTheFocusedSwitch) {
+  TWindowHarness h;
+  h.Run([&](headless::THeadlessWindow& window) {
+    for (fmx::TKey key : {fmx::TKey::Space, fmx::TKey::Return}) {
+      window.Key(fmx::TKey::Tab);
+      ASSERT_NE(h.Form->Focused(), nullptr);
+      auto* sw = dynamic_cast<fmx::TSwitch*>(h.Form->Focused());
+      ASSERT_NE(sw, nullptr);
+      window.Key(key);
+      EXPECT_TRUE(sw->IsChecked()) << sw->Name();
+      window.Key(key);
+      EXPECT_FALSE(sw->IsChecked()) << sw->Name();
+    }
+  });
+}
+
+TEST(KeyboardReach, ReturnAndEscapeCloseTheErrorDialog) {
+  media::TCaptureDeviceManager::Current().ResetForTesting();
+  headless::TDeviceLog log;
+  media::TCaptureDeviceManager::Current().AddProvider(
+      std::make_unique<headless::TSimulatedCaptureProvider>(log, false, true));
+  TWindowHarness h;
+  std::vector<fmx::TKey> keys{fmx::TKey::Return, fmx::TKey::Escape};
+  std::size_t next = 0;
+  h.Platform.SetModalHandler([&](headless::THeadlessWindow& dialog) { dialog.Key(keys[next++ % keys.size()]); });
+  h.Run([&](headless::THeadlessWindow& window) {
+    window.Key(fmx::TKey::Tab, true);  // the torch, last in tab order
+    EXPECT_EQ(h.Form->Focused(), h.Form->swTorche);
+    window.Key(fmx::TKey::Space);
+    window.Key(fmx::TKey::Return);
+  });
+  media::TCaptureDeviceManager::Current().ResetForTesting();
+  EXPECT_EQ(next, 2u);
+  EXPECT_EQ(h.Platform.ModalLog().size(), 2u);
+}
+
 // The error dialog reads as an alert: its text, then its OK button, which
 // has the focus and closes it when pressed.
 TEST(AccessibleWindow, TheErrorDialogExposesItsTextAndItsOkButton) {
