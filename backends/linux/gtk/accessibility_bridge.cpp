@@ -33,6 +33,7 @@ TAccessibilityBridge::TAccessibilityBridge(TAccessible& root, GtkOverlay* overla
   gtk_widget_set_opacity(FRootProxy, 0);
   gtk_overlay_add_overlay(overlay, FRootProxy);
   FNodes[&root].Proxy = FRootProxy;
+  NameArea();
   root.SetListener(this);
   Sync(root);
   DescribeSubtree(root);
@@ -43,6 +44,11 @@ TAccessibilityBridge::~TAccessibilityBridge() {
   if (FRoot) FRoot->SetListener(nullptr);
   // GTK may keep a proxy alive a while; it must not call back.
   for (auto& [object, node] : FNodes) DetachProxy(node.Proxy);
+}
+
+GtkWidget* TAccessibilityBridge::ProxyOf(TAccessible* object) const {
+  auto it = FNodes.find(object);
+  return it == FNodes.end() ? nullptr : it->second.Proxy;
 }
 
 void TAccessibilityBridge::SetScale(float scale) {
@@ -78,6 +84,7 @@ void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent
       if (known) DescribeSubtree(source);
       break;
     case TAccessibleEvent::NameChanged: {
+      if (&source == FRoot) NameArea();
       // A label's text may name its neighbours too.
       TAccessible* parent = known ? source.Parent() : nullptr;
       if (parent && FNodes.count(parent))
@@ -99,6 +106,12 @@ void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent
       Focus(source);
       break;
   }
+}
+
+// The drawing area has GTK's focus while none of our objects has ours; it
+// reads as the window rather than as GTK's class name.
+void TAccessibilityBridge::NameArea() {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(FArea), GTK_ACCESSIBLE_PROPERTY_LABEL, FRoot->Name().c_str(), -1);
 }
 
 void TAccessibilityBridge::Sync(TAccessible& object) {

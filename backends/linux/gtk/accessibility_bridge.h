@@ -30,6 +30,8 @@ public:
   // GTK units per logical unit.
   void SetScale(float scale);
   std::size_t ProxyCount() const { return FNodes.size(); }
+  // The proxy of an object, nullptr when it has none.
+  GtkWidget* ProxyOf(fmx::TAccessible* object) const;
 
   void AccessibleEvent(fmx::TAccessible& source, fmx::TAccessibleEvent event) override;
   void PlaceChildren(GtkWidget* proxy) override;
@@ -57,6 +59,7 @@ private:
   void Focus(fmx::TAccessible& object);
   void FocusCurrent(fmx::TAccessible& object);
   void RunRequestedActions();
+  void NameArea();
 
   fmx::TAccessible* FRoot;
   GtkWidget* FArea;
