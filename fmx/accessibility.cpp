@@ -6,20 +6,19 @@ namespace fmx {
 
 namespace {
 
-TAccessible& RootOf(TAccessible& object) {
-  TAccessible* a = &object;
-  while (TAccessible* p = a->Parent()) a = p;
+const TAccessible& RootOf(const TAccessible& object) {
+  const TAccessible* a = &object;
+  while (const TAccessible* p = a->Parent()) a = p;
   return *a;
 }
 
 }  // namespace
 
 void TAccessible::Notify(TAccessibleEvent event) {
-  TAccessible& root = RootOf(*this);
-  if (root.FListener) root.FListener->AccessibleEvent(*this, event);
+  if (IAccessibleListener* listener = RootOf(*this).FListener) listener->AccessibleEvent(*this, event);
 }
 
-bool TAccessible::Listened() const { return RootOf(const_cast<TAccessible&>(*this)).FListener != nullptr; }
+bool TAccessible::Listened() const { return RootOf(*this).FListener != nullptr; }
 
 TAccessibleItem::TAccessibleItem(TAccessibleRole role, std::string name) : FRole(role), FName(std::move(name)), FParent(nullptr) {}
 

@@ -48,12 +48,12 @@ std::vector<TAccessible*> ExposedChildren(const std::vector<TFmxObject*>& childr
   return result;
 }
 
-const TControl* CaptionOf(const TControl& control) {
+TControl* CaptionOf(const TControl& control) {
   const TFmxObject* parent = control.Parent();
   if (!parent) return nullptr;
   const TRectF own = control.BoundsRect();
-  const TControl* left = nullptr;
-  const TControl* other = nullptr;
+  TControl* left = nullptr;
+  TControl* other = nullptr;
   for (TFmxObject* o : parent->Children()) {
     auto* c = dynamic_cast<TControl*>(o);
     if (!c || c == &control || c->AccessibleRole() != TAccessibleRole::Label || !c->Visible() ||
@@ -102,8 +102,8 @@ std::vector<TAccessible*> TControlAccessible::Children() const { return ExposedC
 
 TAccessible* TControlAccessible::LabelledBy() const {
   if (!TakesCaption(Role()) || !FControl.AccessibleName().empty()) return nullptr;
-  const TControl* caption = CaptionOf(FControl);
-  return caption && caption->AccessibleExposed() ? &const_cast<TControl*>(caption)->Accessible() : nullptr;
+  TControl* caption = CaptionOf(FControl);
+  return caption && caption->AccessibleExposed() ? &caption->Accessible() : nullptr;
 }
 
 std::vector<TAccessibleAction> TControlAccessible::Actions() const { return FControl.AccessibleActions(); }

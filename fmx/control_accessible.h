@@ -56,7 +56,7 @@ private:
 std::vector<TAccessible*> ExposedChildren(const std::vector<TFmxObject*>& children);
 // The label that a sighted user reads as a control's caption: a visible
 // sibling label with text on the same line, the nearest to its left first.
-const TControl* CaptionOf(const TControl& control);
+TControl* CaptionOf(const TControl& control);
 // Shown, but with no part inside the window and the boxes that clip it.
 bool IsOffscreen(const TControl& control);
 
