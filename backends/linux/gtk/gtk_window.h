@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/linux/cairo/dirty_region.h"
+#include "fmx/dirty_region.h"
 #include "fmx/platform.h"
 
 namespace linux_gtk {
@@ -66,7 +66,7 @@ private:
   GtkSettings* FSettings;
   std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
-  linux_cairo::TDirtyRegion FDirty;
+  fmx::TDirtyRegion FDirty;
   guint FPaintIdle = 0;
   float FWidth = 0;   // logical units
   float FHeight = 0;
