@@ -14,10 +14,18 @@ if [ -z "${VELORIA_E2E_A11Y_SESSION:-}" ]; then
   VELORIA_E2E_A11Y_SESSION=1 exec dbus-run-session -- ${A11Y_WRAP[@]+"${A11Y_WRAP[@]}"} bash "$0" "$@"
 fi
 
-# Asked without starting the bus through D-Bus activation.
+# The launcher owns its name, gives its bus's address, and that bus answers:
+# asked in that order, so that D-Bus activation never starts a second
+# launcher and the reader never meets a bus still starting (it aborts then).
 a11y_bus_ready() {
+  local address
   dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+    org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true' || return 1
+  address=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress 2>/dev/null |
+    sed -n 's/^ *string "\(unix:.*\)"$/\1/p')
+  [ -n "$address" ] &&
+    dbus-send --bus="$address" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetId >/dev/null 2>&1
 }
 
 a11y_start_bus() {
