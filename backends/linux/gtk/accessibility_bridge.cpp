@@ -21,6 +21,14 @@ int ToGtk(float logical, float scale) {
   return static_cast<int>(std::lround(std::clamp(v, -1.0e6f, 1.0e6f)));
 }
 
+// A name as GTK may send it over D-Bus: valid UTF-8 whatever a label was
+// given (a device's own text may not be).
+void SetLabel(GtkAccessible* accessible, const std::string& name) {
+  gchar* valid = g_utf8_make_valid(name.data(), static_cast<gssize>(name.size()));
+  gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, valid, -1);
+  g_free(valid);
+}
+
 bool Contains(const std::vector<TAccessible*>& list, TAccessible* object) {
   return std::find(list.begin(), list.end(), object) != list.end();
 }
@@ -111,7 +119,7 @@ void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent
 // The drawing area has GTK's focus while none of our objects has ours; it
 // reads as the window rather than as GTK's class name.
 void TAccessibilityBridge::NameArea() {
-  gtk_accessible_update_property(GTK_ACCESSIBLE(FArea), GTK_ACCESSIBLE_PROPERTY_LABEL, FRoot->Name().c_str(), -1);
+  SetLabel(GTK_ACCESSIBLE(FArea), FRoot->Name());
 }
 
 void TAccessibilityBridge::Sync(TAccessible& object) {
@@ -183,7 +191,7 @@ void TAccessibilityBridge::Describe(TAccessible& object) {
       gtk_accessible_update_relation(proxy, GTK_ACCESSIBLE_RELATION_LABELLED_BY, FNodes[labelledBy].Proxy, nullptr, -1);
     } else {
       gtk_accessible_reset_relation(proxy, GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-      gtk_accessible_update_property(proxy, GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+      SetLabel(proxy, name);
     }
     node.Name = name;
     node.LabelledBy = labelledBy;
