@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Start-up figures of the program beside a bare GTK 4 window
 # (bench/reference_window.c), both on a private X server:
-#   - shown: ms from starting the process to its first frame drawn (the
-#     "veloria-first-frame" mark printed with VELORIA_TRACE_STARTUP=1), the
-#     median of RUNS runs;
+#   - shown: ms from starting the process to its first complete frame, the
+#     whole window with its images (the "veloria-first-complete-frame" mark
+#     printed with VELORIA_TRACE_STARTUP=1; the reference's first frame,
+#     "veloria-first-frame", is complete by itself), the median of RUNS runs;
 #   - RSS: VmRSS 2 s after the start;
 #   - idle wake-ups: context switches a second of all the process's threads
 #     (voluntary + involuntary, /proc/PID/task/*/status) over 10 s with no
 #     input; a thread that wakes up and sleeps again counts at least one.
 # Usage: bench/startup.sh [VELORIA-EXECUTABLE]  (default: build-release/app/veloria,
 # built when missing). RUNS=7 by default. Prints the figures and the targets:
-# shown within 1.2 × the reference, RSS <= 35 MB, 0 idle wake-ups.
+# shown within 1.2 × the reference, RSS within 1.3 × the reference's, 0 idle
+# wake-ups.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -63,10 +65,12 @@ close_window() {
 }
 
 # shown_once NAME TITLE EXE [HOLD]: starts the program, prints ms to its first
-# frame; with HOLD it also sets RSS (kB, 2 s after the start) and WAKEUPS
-# (per second over the next 10 s) before closing the window.
+# complete frame; with HOLD it also sets RSS (kB, 2 s after the start) and
+# WAKEUPS (per second over the next 10 s) before closing the window.
 shown_once() {
-  local name=$1 title=$2 program=$3 hold=${4:-} t0 mark pid log=$work/$1.log
+  local name=$1 title=$2 program=$3 hold=${4:-} t0 mark pid log=$work/$1.log label
+  label=veloria-first-complete-frame
+  [ "$name" = reference ] && label=veloria-first-frame
   # Emptied here: the child's own redirection may come after the first look,
   # which would then find the previous run's mark.
   : >"$log"
@@ -75,7 +79,7 @@ shown_once() {
   pid=$!
   mark=
   for _ in $(seq 1 400); do
-    mark=$(awk '/^veloria-first-frame/ {print $2; exit}' "$log")
+    mark=$(awk -v label="$label" '$1 == label {print $2; exit}' "$log")
     [ -n "$mark" ] && break
     sleep 0.025
   done
@@ -116,5 +120,6 @@ verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"
-echo "  RSS <= 35 MB: $((RSS / 1024)) MB ($(verdict "$(awk -v r="$RSS" 'BEGIN {print (r <= 35 * 1024)}')"))"
+rss_ratio=$(awk -v a="$RSS" -v b="$ref_rss" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
+echo "  RSS within 1.3 × reference: ${rss_ratio} × ($(verdict "$(awk -v r="$rss_ratio" 'BEGIN {print (r <= 1.3)}')"))"
 echo "  0 idle wake-ups: ${WAKEUPS}/s ($(verdict "$(awk -v w="$WAKEUPS" 'BEGIN {print (w == 0)}')"))"

@@ -53,6 +53,7 @@ void TApplication::Run() {
   FPendingForms.clear();
   for (auto& p : pending) {
     TForm* form = p.Create(this);
+    form->FApplication = this;
     p.Assign(form);
     try {
       form->LoadAndCreate();

@@ -78,7 +78,6 @@ public:
   // An outline of the given thickness drawn along the rectangle's edges.
   virtual void StrokeRect(const TRectF& rect, TAlphaColor color, float thickness, float opacity) = 0;
   virtual void StrokeLine(TPointF from, TPointF to, TAlphaColor color, float thickness, float opacity) = 0;
-  virtual void FillEllipse(const TRectF& rect, TAlphaColor color, float opacity) = 0;
   // Draws the whole bitmap scaled into dest.
   virtual void DrawBitmap(const TBitmapData& bitmap, const TRectF& dest, float opacity) = 0;
   // Draws the bitmap's alpha as a mask filled with one colour.

@@ -112,9 +112,10 @@ bool TControlAccessible::DoAction(TAccessibleAction action) {
   const std::vector<TAccessibleAction> offered = FControl.AccessibleActions();
   if (std::find(offered.begin(), offered.end(), action) == offered.end()) return false;
   if (!FControl.AbsoluteEnabled() || !FControl.AbsoluteVisible()) return false;
-  TForm* form = FControl.Form();
-  if (!form) return false;
-  form->AccessibleAction(FControl, action);
+  // Through the control's one input entry, as the pointer's click comes.
+  TInputEvent click;
+  click.Kind = TInputEvent::TKind::Click;
+  FControl.DispatchEvent(click);
   return true;
 }
 

@@ -164,18 +164,16 @@ void TControl::ParentChanged() { Realign(); }
 
 void TControl::Loaded() { Realign(); }
 
-void TControl::RealignChildren() { ArrangeChildren(Children(), ContentArea()); }
-
-void TControl::ArrangeChildren(const std::vector<TFmxObject*>& children, const TRectF& area) {
+void TControl::RealignChildren() {
   std::vector<TControl*> controls;
   std::vector<TAlignItem> items;
-  for (TFmxObject* child : children) {
+  for (TFmxObject* child : Children()) {
     auto* c = dynamic_cast<TControl*>(child);
     if (!c || !c->FVisible) continue;
     controls.push_back(c);
     items.push_back({c->FAlign, c->FMargins, c->FBounds, c->FixedWidth(), c->FixedHeight()});
   }
-  std::vector<TRectF> placed = ArrangeAligned(area, items);
+  std::vector<TRectF> placed = ArrangeAligned(ContentArea(), items);
   for (std::size_t i = 0; i < controls.size(); ++i) controls[i]->ApplyLayoutBounds(placed[i]);
   for (TControl* c : controls) c->RealignChildren();
 }
@@ -189,14 +187,14 @@ void TControl::PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOp
   if (selfDirty) Paint(canvas, opacity);
   canvas.Save();
   if (FClipChildren) canvas.IntersectClip(LocalRect());
-  PaintChildren(Children(), canvas, dirtyLocal, opacity, ChildrenOffset());
+  PaintChildren(canvas, dirtyLocal, opacity);
   canvas.Restore();
   AfterPaintChildren(canvas, opacity);
 }
 
-void TControl::PaintChildren(const std::vector<TFmxObject*>& children, TCanvas& canvas, const TRectF& dirty,
-                             float opacity, TPointF shift) {
-  for (TFmxObject* child : children) {
+void TControl::PaintChildren(TCanvas& canvas, const TRectF& dirty, float opacity) {
+  const TPointF shift = ChildrenOffset();
+  for (TFmxObject* child : Children()) {
     auto* c = dynamic_cast<TControl*>(child);
     if (!c || !c->FVisible) continue;
     TRectF place = c->FBounds.Offset(shift.X, shift.Y);
@@ -212,11 +210,13 @@ TControl* TControl::ObjectAtPoint(TPointF local) {
   if (!FVisible || !FEnabled) return nullptr;
   const bool inside = LocalRect().Contains(local);
   if (FClipChildren && !inside) return nullptr;
-  if (TControl* hit = ChildAtPoint(Children(), local, ChildrenOffset())) return hit;
+  if (TControl* hit = ChildAtPoint(local)) return hit;
   return inside && FHitTest ? this : nullptr;
 }
 
-TControl* TControl::ChildAtPoint(const std::vector<TFmxObject*>& children, TPointF point, TPointF shift) {
+TControl* TControl::ChildAtPoint(TPointF point) {
+  const TPointF shift = ChildrenOffset();
+  const auto& children = Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     auto* c = dynamic_cast<TControl*>(*it);
     if (!c) continue;
@@ -257,14 +257,30 @@ void TControl::NotifyAccessible(TAccessibleEvent event) {
   form->AccessibleRoot()->Notify(event);
 }
 
+bool TControl::DispatchEvent(const TInputEvent& event) {
+  using K = TInputEvent::TKind;
+  switch (event.Kind) {
+    case K::MouseDown: MouseDown(event.Button, event.Position); return true;
+    case K::MouseMove: MouseMove(event.Position); return true;
+    case K::MouseUp: MouseUp(event.Button, event.Position); return true;
+    case K::Click: Click(); return true;
+    case K::Wheel: return MouseWheel(event.WheelDelta);
+    case K::Key: return KeyDown(event.Key);
+  }
+  return false;
+}
+
+void TControl::ScrollIntoView() {
+  // Inner boxes first: each one's scrolling moves the control for the next.
+  for (TControl* p = ParentControl(); p; p = p->ParentControl()) {
+    const TRectF inParent = AbsoluteRect().Offset(-p->AbsoluteRect().Left, -p->AbsoluteRect().Top);
+    p->ScrollToShow(inParent);
+  }
+}
+
 namespace {
 
 using C = TControl;
-void SetMargin(C& c, float TBounds::*side, float v) {
-  TBounds m = c.Margins();
-  m.*side = v;
-  c.SetMargins(m);
-}
 
 const bool registered = [] {
   rtl::RegisterEnum<TAlignLayout>({{"None", TAlignLayout::None},
@@ -288,11 +304,11 @@ const bool registered = [] {
       .Property("Position.Y", &C::SetPositionY)
       .Property("Size.Width", &C::SetWidth)
       .Property("Size.Height", &C::SetHeight)
-      .Property<bool>("Size.PlatformDefault", std::function<void(C&, bool)>([](C&, bool) {}))
-      .Property<float>("Margins.Left", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Left, v); }))
-      .Property<float>("Margins.Top", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Top, v); }))
-      .Property<float>("Margins.Right", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Right, v); }))
-      .Property<float>("Margins.Bottom", std::function<void(C&, float)>([](C& c, float v) { SetMargin(c, &TBounds::Bottom, v); }));
+      .Property("Size.PlatformDefault", [](C&, bool) {})  // the stored size is the size
+      .Property("Margins.Left", &C::Margins, &C::SetMargins, &TBounds::Left)
+      .Property("Margins.Top", &C::Margins, &C::SetMargins, &TBounds::Top)
+      .Property("Margins.Right", &C::Margins, &C::SetMargins, &TBounds::Right)
+      .Property("Margins.Bottom", &C::Margins, &C::SetMargins, &TBounds::Bottom);
   return true;
 }();
 

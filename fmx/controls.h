@@ -1,7 +1,11 @@
 #pragma once
 // Visual controls: placement, alignment, opacity, visibility, enabling, hit
-// testing, focus and painting. Layout only sets rectangles; painting walks
-// the children in creation order, each shifted into its own coordinates.
+// testing, focus, input and painting. Layout only sets rectangles; painting
+// walks the children in creation order, each shifted into its own
+// coordinates; hit testing walks them from the top one down. A form holds
+// its controls under one root control, so the same code serves both.
+// Input enters a control through DispatchEvent alone, which hands it to the
+// protected hook for its kind; the hooks do nothing unless overridden.
 
 #include <memory>
 #include <string>
@@ -10,7 +14,7 @@
 #include "fmx/accessibility.h"
 #include "fmx/canvas.h"
 #include "fmx/fmx_object.h"
-#include "fmx/platform.h"
+#include "fmx/input.h"
 #include "fmx/types.h"
 
 namespace fmx {
@@ -85,28 +89,18 @@ public:
   // pointer, or nullptr.
   virtual TControl* ObjectAtPoint(TPointF local);
 
-  // Input hooks, in local coordinates; defaults do nothing.
-  virtual void MouseDown(TMouseButton, TPointF) {}
-  virtual void MouseMove(TPointF) {}
-  virtual void MouseUp(TMouseButton, TPointF) {}
-  virtual void Click() {}
-  // Returns whether the wheel was used; the form offers it to the parents next.
-  virtual bool MouseWheel(float) { return false; }
-  virtual bool KeyDown(const TKeyEvent&) { return false; }
+  // Hands one input event to the hook for its kind; returns whether the
+  // control used it (Wheel and Key; the others count as used).
+  bool DispatchEvent(const TInputEvent& event);
+  // Scrolls the ancestors that scroll until this control shows whole, as
+  // far as they can.
+  void ScrollIntoView();
 
   // Where children are laid out and how they are shifted (scrolling).
   virtual TRectF ContentArea() const { return LocalRect(); }
   virtual TPointF ChildrenOffset() const { return {0, 0}; }
   // Lays out the aligned children of this control, then theirs.
   virtual void RealignChildren();
-  // The same for any list of children (a form's) in a given area.
-  static void ArrangeChildren(const std::vector<TFmxObject*>& children, const TRectF& area);
-  // Paints children shifted by shift, the first at the bottom.
-  static void PaintChildren(const std::vector<TFmxObject*>& children, TCanvas& canvas, const TRectF& dirty,
-                            float opacity, TPointF shift);
-  // The topmost control among children (shifted by shift) that takes the
-  // pointer at a point, or nullptr.
-  static TControl* ChildAtPoint(const std::vector<TFmxObject*>& children, TPointF point, TPointF shift);
 
   // How assistive technology sees this control (fmx/accessibility.h). A
   // control without a role is not exposed; its descendants are, in its place.
@@ -125,6 +119,19 @@ public:
   void NotifyAccessible(TAccessibleEvent event);
 
 protected:
+  // Input hooks, in local coordinates.
+  virtual void MouseDown(TMouseButton, TPointF) {}
+  virtual void MouseMove(TPointF) {}
+  virtual void MouseUp(TMouseButton, TPointF) {}
+  virtual void Click() {}
+  // Return whether the wheel or the key was used; if not, the form offers
+  // it to the parents next.
+  virtual bool MouseWheel(float) { return false; }
+  virtual bool KeyDown(const TKeyEvent&) { return false; }
+  // Shifts this control's content so that the part rect (in local
+  // coordinates) of a descendant shows, if it scrolls.
+  virtual void ScrollToShow(const TRectF&) {}
+
   virtual void Paint(TCanvas&, float /*opacity*/) {}
   // Painted over the children (focus marks, scroll bars).
   virtual void AfterPaintChildren(TCanvas&, float /*opacity*/) {}
@@ -135,6 +142,9 @@ protected:
   void InvalidateLayout();
 
 private:
+  void PaintChildren(TCanvas& canvas, const TRectF& dirty, float opacity);
+  TControl* ChildAtPoint(TPointF point);
+
   TRectF FBounds{0, 0, 100, 100};
   TAlignLayout FAlign = TAlignLayout::None;
   TBounds FMargins;

@@ -15,6 +15,7 @@ TFmxObject::~TFmxObject() {
 }
 
 void TFmxObject::SetParent(TFmxObject* parent) {
+  if (parent && parent->ChildrenTarget() != this) parent = parent->ChildrenTarget();
   if (parent == FParent) return;
   if (FParent) {
     auto& siblings = FParent->FChildren;

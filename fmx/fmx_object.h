@@ -21,6 +21,9 @@ public:
   void SetParentComponent(rtl::TComponent* parent) override;
 
 protected:
+  // Where the children given to this object go: itself, or for a form the
+  // control that holds its content.
+  virtual TFmxObject* ChildrenTarget() { return this; }
   virtual void ChildrenChanged() {}
   virtual void ParentChanged() {}
 

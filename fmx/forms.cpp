@@ -17,7 +17,10 @@ constexpr float FocusMarkGap = 3;
 
 }  // namespace
 
-TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner) {}
+TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner), FRoot(std::make_unique<TControl>(nullptr)) {
+  FRoot->SetHitTest(false);
+  FRoot->SetParent(this);
+}
 
 TForm::~TForm() {
   FDestroying = true;
@@ -27,6 +30,7 @@ TForm::~TForm() {
     FAccessible->SetListener(nullptr);
   }
   DestroyComponents();
+  FRoot.reset();
   FWindow.reset();
 }
 
@@ -81,9 +85,8 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  auto* app = dynamic_cast<TApplication*>(Owner());
-  if (app && app->MainForm() == this) {
-    app->Terminate();
+  if (FApplication && FApplication->MainForm() == this) {
+    FApplication->Terminate();
     return;
   }
   if (FWindow) FWindow->Hide();
@@ -129,7 +132,7 @@ std::vector<TControl*> TForm::TabList() const {
       walk(c);
     }
   };
-  walk(this);
+  walk(FRoot.get());
   return list;
 }
 
@@ -145,6 +148,7 @@ void TForm::FocusNext(bool backwards) {
     index = backwards ? (at + list.size() - 1) % list.size() : (at + 1) % list.size();
   }
   SetFocused(list[index]);
+  FFocused->ScrollIntoView();
 }
 
 void TForm::InvalidateRect(const TRectF& rect) {
@@ -165,15 +169,14 @@ void TForm::RealignIfNeeded() {
   bool moved = false;
   for (int pass = 0; pass < 3 && FNeedsRealign; ++pass) {
     FNeedsRealign = false;
-    RealignChildren();
+    FRoot->ApplyLayoutBounds({0, 0, FClientWidth, FClientHeight});
+    FRoot->RealignChildren();
     moved = true;
   }
   if (moved && AccessibleListened()) FAccessible->Notify(TAccessibleEvent::BoundsChanged);
 }
 
-void TForm::RealignChildren() { TControl::ArrangeChildren(Children(), {0, 0, FClientWidth, FClientHeight}); }
-
-TControl* TForm::ObjectAtPoint(TPointF point) { return TControl::ChildAtPoint(Children(), point, {0, 0}); }
+TControl* TForm::ObjectAtPoint(TPointF point) { return FRoot->ObjectAtPoint(point); }
 
 void TForm::ControlRemoved(TControl* control) {
   if (FFocused == control) FFocused = nullptr;
@@ -186,21 +189,6 @@ bool TForm::AccessibleListened() const { return FAccessible && FAccessible->List
 TAccessible* TForm::AccessibleRoot() {
   if (!FAccessible) FAccessible = std::make_unique<TFormAccessible>(*this);
   return FAccessible.get();
-}
-
-void TForm::ChildrenChanged() {
-  if (AccessibleListened()) FAccessible->Notify(TAccessibleEvent::ChildrenChanged);
-}
-
-// The same hook a click reaches, so that the control's events run as they
-// do for the pointer.
-void TForm::AccessibleAction(TControl& target, TAccessibleAction action) {
-  switch (action) {
-    case TAccessibleAction::Toggle:
-    case TAccessibleAction::Press:
-      target.Click();
-      break;
-  }
 }
 
 void TForm::Notification(rtl::TComponent* component, bool removing) {
@@ -225,7 +213,7 @@ void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
     brush.Color = background->FillColor;
     canvas.FillRect(dirty, brush, 1);
   }
-  TControl::PaintChildren(Children(), canvas, dirty, 1, {0, 0});
+  FRoot->PaintTo(canvas, dirty, 1);
   PaintOverlay(canvas);
 }
 
@@ -246,49 +234,87 @@ void TForm::ClientResized(float width, float height, float scale) {
 void TForm::PointerEvent(const TPointerEvent& event) {
   // Hit testing needs the places a pending layout pass would give.
   RealignIfNeeded();
+  HandlePointer(event);
+}
+
+void TForm::KeyDown(const TKeyEvent& event) {
+  RealignIfNeeded();
+  HandleKey(event);
+}
+
+void TForm::HandlePointer(const TPointerEvent& event) {
   using K = TPointerEvent::TKind;
+  using E = TInputEvent::TKind;
+  auto at = [&](E kind, TControl& control) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Position = control.AbsoluteToLocal(event.Position);
+    e.Button = event.Button;
+    return e;
+  };
   switch (event.Kind) {
     case K::Down: {
       TControl* target = ObjectAtPoint(event.Position);
       SetFocusMarkVisible(false);
       if (target && target->CanFocus()) SetFocused(target);
       FCaptured = FPressed = target;
-      if (target) target->MouseDown(event.Button, target->AbsoluteToLocal(event.Position));
+      if (target) target->DispatchEvent(at(E::MouseDown, *target));
       break;
     }
     case K::Move:
-      if (FCaptured) FCaptured->MouseMove(FCaptured->AbsoluteToLocal(event.Position));
+      if (FCaptured) FCaptured->DispatchEvent(at(E::MouseMove, *FCaptured));
       break;
     case K::Up: {
       TControl* captured = FCaptured;
       FCaptured = nullptr;
       if (!captured) break;
-      captured->MouseUp(event.Button, captured->AbsoluteToLocal(event.Position));
+      captured->DispatchEvent(at(E::MouseUp, *captured));
       // The press may have freed or moved it; click only when released over it.
       if (FPressed == captured && ObjectAtPoint(event.Position) == captured) {
         FPressed = nullptr;
-        captured->Click();
+        TInputEvent click;
+        click.Kind = E::Click;
+        captured->DispatchEvent(click);
       }
       FPressed = nullptr;
       break;
     }
-    case K::Wheel:
+    case K::Wheel: {
+      TInputEvent wheel;
+      wheel.Kind = E::Wheel;
+      wheel.WheelDelta = event.WheelDelta;
       for (TControl* c = ObjectAtPoint(event.Position); c; c = c->ParentControl())
-        if (c->MouseWheel(event.WheelDelta)) break;
+        if (c->DispatchEvent(wheel)) break;
       break;
+    }
     case K::Leave:
       break;
   }
 }
 
-void TForm::KeyDown(const TKeyEvent& event) {
+void TForm::HandleKey(const TKeyEvent& event) {
   if (event.Key == TKey::Tab) {
     FocusNext(event.Shift);
     SetFocusMarkVisible(true);
     return;
   }
+  TInputEvent key;
+  key.Kind = TInputEvent::TKind::Key;
+  key.Key = event;
   for (TControl* c = FFocused; c; c = c->ParentControl())
-    if (c->AbsoluteEnabled() && c->KeyDown(event)) return;
+    if (c->AbsoluteEnabled() && c->DispatchEvent(key)) return;
+  // As a page scrolls under the arrow keys whatever has the focus.
+  OfferKeyToContent(*FRoot, key);
+}
+
+// Controls that take the focus take keys only with it: a switch does not
+// toggle on a key pressed while it has no focus.
+bool TForm::OfferKeyToContent(TControl& control, const TInputEvent& event) {
+  if (!control.Visible() || !control.Enabled()) return false;
+  if (!control.CanFocus() && control.DispatchEvent(event)) return true;
+  for (TFmxObject* child : control.Children())
+    if (auto* c = dynamic_cast<TControl*>(child); c && OfferKeyToContent(*c, event)) return true;
+  return false;
 }
 
 void TForm::CloseRequested() { Close(); }

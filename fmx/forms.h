@@ -14,6 +14,7 @@
 
 namespace fmx {
 
+class TApplication;
 class TStyleBook;
 class TFormAccessible;
 
@@ -50,10 +51,14 @@ public:
   bool Visible() const { return FWindow != nullptr; }
   IPlatformWindow* Window() const { return FWindow.get(); }
 
+  // The control that holds the form's controls and fills its client area;
+  // the controls placed on the form are its children.
+  TControl& Root() const { return *FRoot; }
+
   TControl* Focused() const { return FFocused; }
   void SetFocused(TControl* control);
   // Moves the focus to the next (or previous) control that can take it, in
-  // tab order.
+  // tab order, and scrolls it into view.
   void FocusNext(bool backwards);
   bool FocusMarkVisible() const { return FFocusMarkVisible; }
 
@@ -64,16 +69,10 @@ public:
   // The topmost control under a point in client coordinates that takes the pointer.
   TControl* ObjectAtPoint(TPointF point);
 
-  // Called by controls being freed.
-  void ControlRemoved(TControl* control);
-
   // Whether a platform bridge listens to this form's accessible tree.
   bool AccessibleListened() const;
-  // An action asked for by assistive technology, done as the user's own
-  // input would do it.
-  void AccessibleAction(TControl& target, TAccessibleAction action);
 
-  // IWindowHost
+  // IWindowHost: the window's input enters the controls here and only here.
   void PaintWindow(TCanvas& canvas, const TRectF& dirty) override;
   void ClientResized(float width, float height, float scale) override;
   void PointerEvent(const TPointerEvent& event) override;
@@ -82,14 +81,24 @@ public:
   TAccessible* AccessibleRoot() override;
 
 protected:
-  void ChildrenChanged() override;
   void Notification(rtl::TComponent* component, bool removing) override;
   void Loaded() override;
+  TFmxObject* ChildrenTarget() override { return FRoot.get(); }
   // Focus marks and other drawing over the controls.
   virtual void PaintOverlay(TCanvas& canvas);
 
 private:
-  void RealignChildren();
+  friend class TControl;
+  friend class TApplication;
+  // Called by controls being freed.
+  void ControlRemoved(TControl* control);
+  // Sends a pointer event to the control it concerns, keeping the focus,
+  // the capture and the press.
+  void HandlePointer(const TPointerEvent& event);
+  // Sends a key to the focused control, then to its parents; what they
+  // leave goes to the controls that take no focus.
+  void HandleKey(const TKeyEvent& event);
+  bool OfferKeyToContent(TControl& control, const TInputEvent& event);
   std::vector<TControl*> TabList() const;
   void SetFocusMarkVisible(bool visible);
   TRectF FocusMarkRect() const;
@@ -103,7 +112,10 @@ private:
   std::string FStyleBookName;
   rtl::TNotifyEvent FOnCreate;
   rtl::TNotifyEvent FOnDestroy;
+  std::unique_ptr<TControl> FRoot;
   std::unique_ptr<IPlatformWindow> FWindow;
+  // The application that made this form; closing its main form ends it.
+  TApplication* FApplication = nullptr;
   bool FNeedsRealign = true;
   bool FDestroying = false;
   TControl* FFocused = nullptr;

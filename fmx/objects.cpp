@@ -29,9 +29,14 @@ void TFillRGBEffect::ParentChanged() {
 }
 
 // A photograph-sized bitmap costs tens of milliseconds to decode and
-// megabytes to hold. It is decoded when the loop is idle, after the first
-// frame that needs it, and kept only at the size it is drawn at and only
-// for the part of it that the window can show.
+// megabytes to hold, so it is kept only at the size it is drawn at and only
+// for the part of it that the window can show. So that the first frame shows
+// the whole window, what is ready for that size is decoded in the paint: the
+// original when it has that size, or a copy fitted to it in advance
+// ("NAME.WIDTHxHEIGHT.png", stored without compression, its oFFs chunk
+// placing it in the fitted image) when it covers the part shown. Anything
+// else is shrunk from the original when the loop is idle, the bitmap held
+// until then stretching to its place.
 struct TImage::TLargeBitmap {
   TImage* Owner;
   rtl::TResourceBytes Png;
@@ -40,6 +45,13 @@ struct TImage::TLargeBitmap {
   TRectF HeldPart;          // what Held covers, as fractions of the whole
   bool Pending = false;
   bool Failed = false;
+
+  // Decodes png, shrinks it to want unless it has that size already, and
+  // holds the part [left, right) x [top, bottom) of it, in device pixels;
+  // false when nothing new is held.
+  bool Hold(rtl::TResourceBytes png, TPixelSize want, int left, int top, int right, int bottom);
+  // Holds a part already at size want, placed at offset in it.
+  bool HoldReady(rtl::TResourceBytes png, TPixelSize want, TPixelOffset offset);
 };
 
 namespace {
@@ -63,6 +75,33 @@ std::shared_ptr<TBitmapData> Crop(const TBitmapData& source, int left, int top, 
 }
 
 }  // namespace
+
+bool TImage::TLargeBitmap::Hold(rtl::TResourceBytes png, TPixelSize want, int left, int top, int right, int bottom) {
+  std::shared_ptr<TBitmapData> full = Platform().DecodePng(png);
+  if (!full) {
+    Failed = true;
+    return false;
+  }
+  if (want.Width != full->Width() || want.Height != full->Height()) full = ShrinkBitmap(*full, want.Width, want.Height);
+  const int r = std::min(right, full->Width()), b = std::min(bottom, full->Height());
+  if (r <= left || b <= top) return false;
+  Held = Crop(*full, left, top, r, b);
+  HeldScaledTo = want;
+  HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height), float(r) / float(want.Width),
+              float(b) / float(want.Height)};
+  return true;
+}
+
+bool TImage::TLargeBitmap::HoldReady(rtl::TResourceBytes png, TPixelSize want, TPixelOffset offset) {
+  std::shared_ptr<TBitmapData> part = Platform().DecodePng(png);
+  if (!part || offset.Left + part->Width() > want.Width || offset.Top + part->Height() > want.Height) return false;
+  Held = std::move(part);
+  HeldScaledTo = want;
+  HeldPart = {float(offset.Left) / float(want.Width), float(offset.Top) / float(want.Height),
+              float(offset.Left + Held->Width()) / float(want.Width),
+              float(offset.Top + Held->Height()) / float(want.Height)};
+  return true;
+}
 
 TImage::TImage(rtl::TComponent* owner) : TControl(owner) {}
 
@@ -145,6 +184,17 @@ void TImage::Paint(TCanvas& canvas, float opacity) {
   if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
 }
 
+rtl::TResourceBytes TImage::FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const {
+  const std::string name = FResource + "." + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ".png";
+  const rtl::TResourceBytes copy = rtl::FindEmbeddedResource(name);
+  const TPixelSize copySize = PngSize(copy);
+  const std::optional<TPixelOffset> at = PngOffset(copy);
+  if (copySize.Width == 0 || !at) return {};
+  const bool covers = at->Left <= left && at->Top <= top && at->Left + copySize.Width >= right &&
+                      at->Top + copySize.Height >= bottom;
+  return covers ? copy : rtl::TResourceBytes{};
+}
+
 TRectF TImage::VisibleArea() const {
   TForm* form = Form();
   if (!form) return LocalRect();
@@ -167,36 +217,36 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
   const TRectF visible = dest.Intersect(VisibleArea());
   const TRectF visiblePart{(visible.Left - dest.Left) / dest.Width(), (visible.Top - dest.Top) / dest.Height(),
                            (visible.Right - dest.Left) / dest.Width(), (visible.Bottom - dest.Top) / dest.Height()};
-  const bool served = large.Held && large.HeldScaledTo.Width == want.Width &&
-                      large.HeldScaledTo.Height == want.Height && Covers(large.HeldPart, visiblePart);
+  auto serves = [&] {
+    return large.Held && large.HeldScaledTo.Width == want.Width && large.HeldScaledTo.Height == want.Height &&
+           Covers(large.HeldPart, visiblePart);
+  };
+  bool served = serves();
   if (!large.Failed && !large.Pending && !served && !visible.IsEmpty()) {
-    large.Pending = true;
     // The part to hold, in the fitted bitmap's device pixels.
     const int left = std::max(0, int(std::floor(visiblePart.Left * float(want.Width) - LargeBitmapSlack * k)));
     const int top = std::max(0, int(std::floor(visiblePart.Top * float(want.Height) - LargeBitmapSlack * k)));
     const int right = std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + LargeBitmapSlack * k)));
     const int bottom =
         std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + LargeBitmapSlack * k)));
-    std::weak_ptr<TLargeBitmap> weak = FLarge;
-    rtl::MainThread().Queue([weak, want, left, top, right, bottom] {
-      auto pending = weak.lock();
-      if (!pending || !pending->Owner || !HasPlatform()) return;
-      pending->Pending = false;
-      std::shared_ptr<TBitmapData> full = Platform().DecodePng(pending->Png);
-      if (!full) {
-        pending->Failed = true;
-        return;
-      }
-      if (want.Width != full->Width() || want.Height != full->Height())
-        full = ShrinkBitmap(*full, want.Width, want.Height);
-      const int r = std::min(right, full->Width()), b = std::min(bottom, full->Height());
-      if (r <= left || b <= top) return;
-      pending->Held = Crop(*full, left, top, r, b);
-      pending->HeldScaledTo = want;
-      pending->HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height),
-                           float(r) / float(want.Width), float(b) / float(want.Height)};
-      pending->Owner->Repaint();
-    });
+    const TPixelSize natural{width, height};
+    const rtl::TResourceBytes fitted = FittedCopy(want, left, top, right, bottom);
+    if (natural.Width == want.Width && natural.Height == want.Height) {
+      if (large.Hold(png, want, left, top, right, bottom)) served = serves();
+    } else if (!fitted.empty() && large.HoldReady(fitted, want, *PngOffset(fitted))) {
+      served = serves();
+    } else {
+      large.Pending = true;
+      ++FPendingDecodes;
+      std::weak_ptr<TLargeBitmap> weak = FLarge;
+      rtl::MainThread().Queue([weak, want, left, top, right, bottom] {
+        --FPendingDecodes;
+        auto pending = weak.lock();
+        if (!pending || !pending->Owner || !HasPlatform()) return;
+        pending->Pending = false;
+        if (pending->Hold(pending->Png, want, left, top, right, bottom)) pending->Owner->Repaint();
+      });
+    }
   }
   // Until the right copy is ready, the one held stretches to its place.
   if (!large.Held) return;
@@ -215,9 +265,9 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
 
 namespace {
 const bool registered = [] {
-  rtl::TRegisterClass<TFillRGBEffect> effect("TFillRGBEffect", "TFmxObject");
-  effect.Property("Enabled", &TFillRGBEffect::SetEnabled);
-  AddColorProperty<TFillRGBEffect>(effect, "Color", [](TFillRGBEffect& e, TAlphaColor c) { e.SetColor(c); });
+  rtl::TRegisterClass<TFillRGBEffect>("TFillRGBEffect", "TFmxObject")
+      .Property("Enabled", &TFillRGBEffect::SetEnabled)
+      .Property("Color", ColorFromValue, &TFillRGBEffect::SetColor);
   rtl::TRegisterClass<TImage>("TImage", "TControl").Property("MultiResBitmap", &TImage::SetBitmapResource);
   return true;
 }();

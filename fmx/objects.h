@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fmx/bitmap_scaling.h"
 #include "fmx/canvas.h"
 #include "fmx/controls.h"
 #include "rtl/resources.h"
@@ -46,6 +47,9 @@ public:
   float BitmapScaleFor(float displayScale) const;
   // The decoded bitmap for a display scale; nullptr when there is none.
   const TBitmapData* BitmapFor(float displayScale);
+  // Whether some image waits for the loop to be idle to show its bitmap at
+  // the size drawn: a frame painted meanwhile is not yet the whole window.
+  static bool DecodesPending() { return FPendingDecodes > 0; }
   // Where the bitmap is drawn: fitted, aspect kept, centred.
   TRectF FitRect(const TBitmapData& bitmap) const;
   TRectF FitRect(int bitmapWidth, int bitmapHeight) const;
@@ -66,6 +70,9 @@ private:
   // The decoded bitmap carried for a scale, decoded on first use.
   const TBitmapData* Decoded(float bitmapScale, rtl::TResourceBytes png);
   void PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height);
+  // The embedded copy fitted to size ("NAME.WIDTHxHEIGHT.png") when it
+  // covers [left, right) x [top, bottom) of it; empty otherwise.
+  rtl::TResourceBytes FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const;
   // The part of this image inside the window, in its own coordinates.
   TRectF VisibleArea() const;
   void DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF& dest, float opacity) const;
@@ -73,6 +80,7 @@ private:
   std::string FResource;
   std::map<float, std::shared_ptr<TBitmapData>> FDecoded;
   std::shared_ptr<TLargeBitmap> FLarge;
+  static inline int FPendingDecodes = 0;
 };
 
 }  // namespace fmx

@@ -15,6 +15,9 @@ IPlatformIntegration& Platform() {
 
 bool HasPlatform() { return GPlatform != nullptr; }
 
-void SetPlatform(IPlatformIntegration* platform) { GPlatform = platform; }
+void SetPlatform(IPlatformIntegration* platform) {
+  GPlatform = platform;
+  rtl::SetMainThread(platform ? &platform->Loop() : nullptr);
+}
 
 }  // namespace fmx

@@ -11,29 +11,11 @@
 
 #include "fmx/accessibility.h"
 #include "fmx/canvas.h"
+#include "fmx/input.h"
 #include "fmx/types.h"
 #include "rtl/main_thread.h"
 
 namespace fmx {
-
-enum class TMouseButton { Left, Right, Middle };
-
-struct TPointerEvent {
-  enum class TKind { Down, Move, Up, Wheel, Leave };
-  TKind Kind = TKind::Move;
-  TPointF Position;  // logical units, in the window's client area
-  TMouseButton Button = TMouseButton::Left;
-  // Wheel: logical units to move the content; positive scrolls towards the
-  // end (the wheel turned towards the user).
-  float WheelDelta = 0;
-};
-
-enum class TKey { Other, Tab, Space, Return, Escape, Up, Down, PageUp, PageDown, Home, End };
-
-struct TKeyEvent {
-  TKey Key = TKey::Other;
-  bool Shift = false;
-};
 
 // What a platform window reports to the framework; every call comes on the
 // user-interface thread.
@@ -75,8 +57,7 @@ class IPlatformIntegration {
 public:
   virtual ~IPlatformIntegration() = default;
 
-  // The message loop's services; the integration installs them with
-  // rtl::SetMainThread when it is created.
+  // The message loop's services, installed with the integration.
   virtual rtl::IMainThreadServices& Loop() = 0;
 
   // owner: for a dialog, the window it is modal to (may be nullptr).
@@ -96,7 +77,10 @@ public:
   virtual std::string ModuleFileName() = 0;
 };
 
-// The integration of this process, set once by the main module (or a test).
+// The integration of this process. SetPlatform is the one place that
+// installs an integration and its loop (rtl::MainThread) together; the
+// application calls it with the integration of the backend linked in, the
+// headless platform of a test for its own lifetime.
 IPlatformIntegration& Platform();
 bool HasPlatform();
 void SetPlatform(IPlatformIntegration* platform);

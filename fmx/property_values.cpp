@@ -21,4 +21,19 @@ TAlphaColor ColorFromValue(const rtl::TValue& value) {
   throw rtl::EConvertError("une couleur est attendue, " + value.KindName() + " trouvé");
 }
 
+TFontStyles FontStylesFromValue(const rtl::TValue& value) {
+  if (value.Kind != rtl::TValue::TKind::Set)
+    throw rtl::EConvertError("un ensemble est attendu, " + value.KindName() + " trouvé");
+  TFontStyles styles;
+  for (const std::string& item : value.Items) {
+    if (item == "fsBold")
+      styles.Bold = true;
+    else if (item == "fsItalic")
+      styles.Italic = true;
+    else if (item != "fsUnderline" && item != "fsStrikeOut")
+      throw rtl::EConvertError("style de police inconnu « " + item + " »");
+  }
+  return styles;
+}
+
 }  // namespace fmx

@@ -9,12 +9,12 @@ namespace fmx {
 
 TAlphaColor ColorFromValue(const rtl::TValue& value);
 
-// Registers a colour property: setter receives the parsed colour.
-template <class C>
-void AddColorProperty(rtl::TRegisterClass<C>& reg, const char* name, void (*setter)(C&, TAlphaColor)) {
-  reg.Info().AddProperty(name, [setter](rtl::TComponent& c, const rtl::TValue& v) {
-    setter(dynamic_cast<C&>(c), ColorFromValue(v));
-  });
-}
+// Font styles as stored, a set of fsBold, fsItalic, fsUnderline and
+// fsStrikeOut; the last two are accepted and not drawn.
+struct TFontStyles {
+  bool Bold = false;
+  bool Italic = false;
+};
+TFontStyles FontStylesFromValue(const rtl::TValue& value);
 
 }  // namespace fmx

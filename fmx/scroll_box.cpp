@@ -99,6 +99,28 @@ bool TVertScrollBox::MouseWheel(float delta) {
   return true;
 }
 
+bool TVertScrollBox::KeyDown(const TKeyEvent& event) {
+  if (!FBarVisible) return false;
+  const float line = LineHeight();
+  switch (event.Key) {
+    case TKey::Up: SetViewportY(FViewportY - line); return true;
+    case TKey::Down: SetViewportY(FViewportY + line); return true;
+    case TKey::PageUp: SetViewportY(FViewportY - (Height() - line)); return true;
+    case TKey::PageDown: SetViewportY(FViewportY + (Height() - line)); return true;
+    case TKey::Home: SetViewportY(0); return true;
+    case TKey::End: SetViewportY(MaxViewportY()); return true;
+    default: return false;
+  }
+}
+
+void TVertScrollBox::ScrollToShow(const TRectF& rect) {
+  float y = FViewportY;
+  if (rect.Bottom > Height()) y += rect.Bottom - Height();
+  // A part taller than the box shows from its top.
+  if (rect.Top - (y - FViewportY) < 0) y = FViewportY + rect.Top;
+  SetViewportY(y);
+}
+
 void TVertScrollBox::Paint(TCanvas&, float) {}
 
 void TVertScrollBox::AfterPaintChildren(TCanvas& canvas, float opacity) {

@@ -29,48 +29,26 @@ void TRectangle::Paint(TCanvas& canvas, float opacity) {
 
 namespace {
 
-template <class F>
-void EditFill(TRectangle& r, F edit) {
-  TBrush b = r.Fill();
-  edit(b);
-  r.SetFill(b);
-}
-
-template <class F>
-void EditStroke(TRectangle& r, F edit) {
-  TStrokeSpec s = r.Stroke();
-  edit(s);
-  r.SetStroke(s);
-}
-
 using R = TRectangle;
-using FKind = std::function<void(R&, TBrushKind)>;
-using FFloat = std::function<void(R&, float)>;
+using B = TBrush;
+using S = TStrokeSpec;
+using G = TGradient;
 
 const bool registered = [] {
   rtl::RegisterEnum<TBrushKind>(
       {{"None", TBrushKind::None}, {"Solid", TBrushKind::Solid}, {"Gradient", TBrushKind::Gradient}});
-  rtl::TRegisterClass<R> reg("TRectangle", "TControl");
-  reg.Property<TBrushKind>("Fill.Kind", FKind([](R& r, TBrushKind k) { EditFill(r, [k](TBrush& b) { b.Kind = k; }); }))
-      .Property<TBrushKind>("Stroke.Kind",
-                            FKind([](R& r, TBrushKind k) { EditStroke(r, [k](TStrokeSpec& s) { s.Kind = k; }); }))
-      .Property<float>("Stroke.Thickness",
-                       FFloat([](R& r, float t) { EditStroke(r, [t](TStrokeSpec& s) { s.Thickness = t; }); }))
-      .Property<float>("Fill.Gradient.StartPosition.X",
-                       FFloat([](R& r, float v) { EditFill(r, [v](TBrush& b) { b.Gradient.StartPosition.X = v; }); }))
-      .Property<float>("Fill.Gradient.StartPosition.Y",
-                       FFloat([](R& r, float v) { EditFill(r, [v](TBrush& b) { b.Gradient.StartPosition.Y = v; }); }))
-      .Property<float>("Fill.Gradient.StopPosition.X",
-                       FFloat([](R& r, float v) { EditFill(r, [v](TBrush& b) { b.Gradient.StopPosition.X = v; }); }))
-      .Property<float>("Fill.Gradient.StopPosition.Y",
-                       FFloat([](R& r, float v) { EditFill(r, [v](TBrush& b) { b.Gradient.StopPosition.Y = v; }); }));
-  AddColorProperty<R>(reg, "Fill.Color", [](R& r, TAlphaColor c) { EditFill(r, [c](TBrush& b) { b.Color = c; }); });
-  AddColorProperty<R>(reg, "Fill.Gradient.StartColor",
-                      [](R& r, TAlphaColor c) { EditFill(r, [c](TBrush& b) { b.Gradient.StartColor = c; }); });
-  AddColorProperty<R>(reg, "Fill.Gradient.StopColor",
-                      [](R& r, TAlphaColor c) { EditFill(r, [c](TBrush& b) { b.Gradient.StopColor = c; }); });
-  AddColorProperty<R>(reg, "Stroke.Color",
-                      [](R& r, TAlphaColor c) { EditStroke(r, [c](TStrokeSpec& s) { s.Color = c; }); });
+  rtl::TRegisterClass<R>("TRectangle", "TControl")
+      .Property("Fill.Kind", &R::Fill, &R::SetFill, &B::Kind)
+      .Property("Fill.Color", ColorFromValue, &R::Fill, &R::SetFill, &B::Color)
+      .Property("Fill.Gradient.StartColor", ColorFromValue, &R::Fill, &R::SetFill, &B::Gradient, &G::StartColor)
+      .Property("Fill.Gradient.StopColor", ColorFromValue, &R::Fill, &R::SetFill, &B::Gradient, &G::StopColor)
+      .Property("Fill.Gradient.StartPosition.X", &R::Fill, &R::SetFill, &B::Gradient, &G::StartPosition, &TPointF::X)
+      .Property("Fill.Gradient.StartPosition.Y", &R::Fill, &R::SetFill, &B::Gradient, &G::StartPosition, &TPointF::Y)
+      .Property("Fill.Gradient.StopPosition.X", &R::Fill, &R::SetFill, &B::Gradient, &G::StopPosition, &TPointF::X)
+      .Property("Fill.Gradient.StopPosition.Y", &R::Fill, &R::SetFill, &B::Gradient, &G::StopPosition, &TPointF::Y)
+      .Property("Stroke.Kind", &R::Stroke, &R::SetStroke, &S::Kind)
+      .Property("Stroke.Color", ColorFromValue, &R::Stroke, &R::SetStroke, &S::Color)
+      .Property("Stroke.Thickness", &R::Stroke, &R::SetStroke, &S::Thickness);
   return true;
 }();
 

@@ -144,29 +144,16 @@ void TSwitch::Paint(TCanvas& canvas, float opacity) {
 namespace {
 
 using L = TLabel;
-template <class F>
-void EditText(L& l, F edit) {
+using T = TTextLayout;
+
+void SetFontStyles(L& l, TFontStyles styles) {
   TTextLayout t = l.TextSettings();
-  edit(t);
+  t.Font.Bold = styles.Bold;
+  t.Font.Italic = styles.Italic;
   l.SetTextSettings(t);
 }
 
-// Style names as stored: fsBold and fsItalic.
-void SetFontStyle(L& l, const rtl::TValue& v) {
-  if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu, " + v.KindName() + " trouvé");
-  bool bold = false, italic = false;
-  for (const std::string& item : v.Items) {
-    if (item == "fsBold") bold = true;
-    else if (item == "fsItalic") italic = true;
-    else if (item != "fsUnderline" && item != "fsStrikeOut") throw rtl::EConvertError("style inconnu " + item);
-  }
-  EditText(l, [&](TTextLayout& t) {
-    t.Font.Bold = bold;
-    t.Font.Italic = italic;
-  });
-}
-
-void SetStyledSettings(L& l, const rtl::TValue& v) {
+TStyledSettings StyledSettingsFromValue(const rtl::TValue& v) {
   if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu, " + v.KindName() + " trouvé");
   TStyledSettings s{false, false, false, false};
   for (const std::string& item : v.Items) {
@@ -176,7 +163,7 @@ void SetStyledSettings(L& l, const rtl::TValue& v) {
     else if (item == "FontColor") s.FontColor = true;
     else if (item != "Other") throw rtl::EConvertError("réglage inconnu " + item);
   }
-  l.SetStyledSettings(s);
+  return s;
 }
 
 const bool registered = [] {
@@ -185,30 +172,18 @@ const bool registered = [] {
   rtl::TRegisterClass<TSwitch>("TSwitch", "TControl")
       .Property("IsChecked", &TSwitch::SetIsChecked)
       .Event("OnSwitch", &TSwitch::SetOnSwitch);
-  rtl::TRegisterClass<L> label("TLabel", "TControl");
-  label.Property("Text", &L::SetText)
+  rtl::TRegisterClass<L>("TLabel", "TControl")
+      .Property("Text", &L::SetText)
       .Property("StyleLookup", &L::SetStyleLookup)
-      .Property<float>("TextSettings.Font.Size",
-                       std::function<void(L&, float)>([](L& l, float v) { EditText(l, [v](TTextLayout& t) { t.Font.Size = v; }); }))
-      .Property<std::string>("TextSettings.Font.Family", std::function<void(L&, std::string)>([](L& l, std::string v) {
-                               EditText(l, [&v](TTextLayout& t) { t.Font.Family = v; });
-                             }))
-      .Property<TTextAlign>("TextSettings.HorzAlign", std::function<void(L&, TTextAlign)>([](L& l, TTextAlign v) {
-                              EditText(l, [v](TTextLayout& t) { t.HorzAlign = v; });
-                            }))
-      .Property<TTextAlign>("TextSettings.VertAlign", std::function<void(L&, TTextAlign)>([](L& l, TTextAlign v) {
-                              EditText(l, [v](TTextLayout& t) { t.VertAlign = v; });
-                            }))
-      .Property<bool>("TextSettings.WordWrap",
-                      std::function<void(L&, bool)>([](L& l, bool v) { EditText(l, [v](TTextLayout& t) { t.WordWrap = v; }); }))
-      .Property<bool>("TextSettings.Trimming",
-                      std::function<void(L&, bool)>([](L& l, bool v) { EditText(l, [v](TTextLayout& t) { t.Ellipsis = v; }); }));
-  label.Info().AddProperty("TextSettings.Font.StyleExt",
-                           [](rtl::TComponent& c, const rtl::TValue& v) { SetFontStyle(dynamic_cast<L&>(c), v); });
-  label.Info().AddProperty("StyledSettings",
-                           [](rtl::TComponent& c, const rtl::TValue& v) { SetStyledSettings(dynamic_cast<L&>(c), v); });
-  AddColorProperty<L>(label, "TextSettings.FontColor",
-                      [](L& l, TAlphaColor c) { EditText(l, [c](TTextLayout& t) { t.Color = c; }); });
+      .Property("StyledSettings", StyledSettingsFromValue, &L::SetStyledSettings)
+      .Property("TextSettings.Font.Family", &L::TextSettings, &L::SetTextSettings, &T::Font, &TFontSpec::Family)
+      .Property("TextSettings.Font.Size", &L::TextSettings, &L::SetTextSettings, &T::Font, &TFontSpec::Size)
+      .Property("TextSettings.Font.StyleExt", FontStylesFromValue, SetFontStyles)
+      .Property("TextSettings.FontColor", ColorFromValue, &L::TextSettings, &L::SetTextSettings, &T::Color)
+      .Property("TextSettings.HorzAlign", &L::TextSettings, &L::SetTextSettings, &T::HorzAlign)
+      .Property("TextSettings.VertAlign", &L::TextSettings, &L::SetTextSettings, &T::VertAlign)
+      .Property("TextSettings.WordWrap", &L::TextSettings, &L::SetTextSettings, &T::WordWrap)
+      .Property("TextSettings.Trimming", &L::TextSettings, &L::SetTextSettings, &T::Ellipsis);
   return true;
 }();
 

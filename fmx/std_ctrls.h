@@ -76,14 +76,13 @@ public:
   float FixedWidth() const override;
   float FixedHeight() const override;
 
-  void Click() override;
-  bool KeyDown(const TKeyEvent& event) override;
-
   TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Switch; }
   TAccessibleState AccessibleState() const override;
   std::vector<TAccessibleAction> AccessibleActions() const override { return {TAccessibleAction::Toggle}; }
 
 protected:
+  void Click() override;
+  bool KeyDown(const TKeyEvent& event) override;
   void Paint(TCanvas& canvas, float opacity) override;
 
 private:

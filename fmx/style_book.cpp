@@ -72,9 +72,7 @@ const bool registered = [] {
   reg.Property("UseStyleManager", &B::SetUseStyleManager);
   for (const char* platform : KnownPlatforms) {
     const std::string name = platform;
-    reg.Property<std::string>(("Styles." + name).c_str(), std::function<void(B&, std::string)>([name](B& b, std::string resource) {
-                                b.LoadStyleResource(name, resource);
-                              }));
+    reg.Property(("Styles." + name).c_str(), [name](B& b, const std::string& resource) { b.LoadStyleResource(name, resource); });
   }
   return true;
 }();

@@ -1,5 +1,7 @@
 #include "media/capture_device.h"
 
+#include "rtl/program.h"
+
 namespace media {
 
 namespace {
@@ -71,6 +73,10 @@ void TCaptureDeviceManager::ResetForTesting() {
   // Last found first, as owners free what they own.
   while (!FDevices.empty()) FDevices.pop_back();
   FProviders.clear();
+}
+
+namespace {
+const bool registered = rtl::AddProcessStateReset([] { TCaptureDeviceManager::Current().ResetForTesting(); });
 }
 
 }  // namespace media

@@ -80,7 +80,10 @@ public:
 class TCaptureDeviceManager {
 public:
   // The one manager of the process, made on the first request and destroyed
-  // at process end, which stops any capture still running.
+  // at process end, which stops any capture still running: the program
+  // never switches the lamp off nor releases the camera itself, and a
+  // capture device stops its capture when destroyed. (The sensor manager,
+  // unlike this one, is never freed: see sensors::TSensorManager.)
   static TCaptureDeviceManager& Current();
 
   TCaptureDeviceManager(const TCaptureDeviceManager&) = delete;
@@ -100,8 +103,8 @@ public:
   // The first device at that position; nullptr when none says so.
   TCaptureDevice* VideoCaptureDevice(TDevicePosition position);
 
-  // For tests: destroys every device (stopping their captures) and forgets
-  // every provider.
+  // For tests (through rtl::ResetProcessState): destroys every device
+  // (stopping their captures) and forgets every provider.
   void ResetForTesting();
 
 private:

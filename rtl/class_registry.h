@@ -122,9 +122,29 @@ std::remove_cvref_t<V> ValueAs(const TValue& value) {
   }
 }
 
-// Typed registration, used once per class in a static initialiser:
+// The value type a setter takes: V of a member function void (C::*)(V), or
+// of a callable (C&, V) such as a lambda.
+template <class F>
+struct TSetterTraits : TSetterTraits<decltype(&F::operator())> {};
+template <class C, class V>
+struct TSetterTraits<void (C::*)(V)> {
+  using Value = std::remove_cvref_t<V>;
+};
+template <class L, class C, class V>
+struct TSetterTraits<void (L::*)(C&, V) const> {
+  using Value = std::remove_cvref_t<V>;
+};
+template <class C, class V>
+struct TSetterTraits<void (*)(C&, V)> {
+  using Value = std::remove_cvref_t<V>;
+};
+
+// Typed registration, used once per class in a static initialiser, one line
+// a property:
 //   const bool registered = (TRegisterClass<TLabel>("TLabel", "TControl")
-//       .Property("Text", &TLabel::SetText), true);
+//       .Property("Text", &TLabel::SetText)
+//       .Property("Margins.Left", &TLabel::Margins, &TLabel::SetMargins, &TBounds::Left)
+//       .Property("FontColor", ColorFromValue, &TLabel::SetFontColor), true);
 template <class C>
 class TRegisterClass {
 public:
@@ -132,15 +152,41 @@ public:
       : FInfo(RegisterClassInfo(name, parentName ? parentName : "", typeid(C),
                                 creatable ? TClassInfo::TFactory(MakeFactory()) : TClassInfo::TFactory())) {}
 
-  template <class V>
-  TRegisterClass& Property(const char* name, void (C::*setter)(V)) {
-    FInfo.AddProperty(name, [setter](TComponent& c, const TValue& v) { (Cast(c).*setter)(ValueAs<V>(v)); });
+  // setter: a member function of C or a callable (C&, V); the stored value
+  // is read as V.
+  template <class F>
+  TRegisterClass& Property(const char* name, F setter) {
+    using V = typename TSetterTraits<F>::Value;
+    FInfo.AddProperty(name, [setter](TComponent& c, const TValue& v) { std::invoke(setter, Cast(c), ValueAs<V>(v)); });
     return *this;
   }
-  // For properties reached through a sub-object, such as "Margins.Left".
-  template <class V>
-  TRegisterClass& Property(const char* name, std::function<void(C&, V)> setter) {
-    FInfo.AddProperty(name, [setter](TComponent& c, const TValue& v) { setter(Cast(c), ValueAs<V>(v)); });
+  // The same for a value with a reading of its own (a colour, a set of
+  // styles): read turns the stored value into what setter takes.
+  template <class R, class F>
+    requires std::is_invocable_v<R, const TValue&>
+  TRegisterClass& Property(const char* name, R read, F setter) {
+    FInfo.AddProperty(name, [read, setter](TComponent& c, const TValue& v) { std::invoke(setter, Cast(c), read(v)); });
+    return *this;
+  }
+  // A field of a part, such as "Margins.Left" or "TextSettings.Font.Size":
+  // the part's getter and setter, then the members that lead to the field.
+  // The part is read, changed in that field and set whole again.
+  template <class S, class G, class... M>
+    requires std::is_member_function_pointer_v<G>
+  TRegisterClass& Property(const char* name, G getter, void (C::*setter)(const S&), M... path) {
+    using V = std::remove_cvref_t<decltype((std::declval<S&>() .* ... .* path))>;
+    return Property(name, [](const TValue& v) { return ValueAs<V>(v); }, getter, setter, path...);
+  }
+  // The same with a reading of its own.
+  template <class R, class S, class G, class... M>
+    requires std::is_invocable_v<R, const TValue&> && std::is_member_function_pointer_v<G>
+  TRegisterClass& Property(const char* name, R read, G getter, void (C::*setter)(const S&), M... path) {
+    FInfo.AddProperty(name, [read, getter, setter, path...](TComponent& c, const TValue& v) {
+      C& instance = Cast(c);
+      S part = std::invoke(getter, instance);
+      (part .* ... .* path) = read(v);
+      (instance.*setter)(part);
+    });
     return *this;
   }
   template <class E>

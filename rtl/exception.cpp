@@ -27,11 +27,13 @@ TErrorDescription DescribeError(std::exception_ptr error) {
   return d;
 }
 
-std::string MessageWithFullStop(const std::string& message) {
+std::string MessageWithFullStop(const std::string& message, TFullStopRule rule) {
+  if (message.empty()) return message;
   // Byte comparison: every byte of a multi-byte UTF-8 character sorts after '.'
   // just as the character itself does.
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
+  const unsigned char last = static_cast<unsigned char>(message.back());
+  const bool append = rule == TFullStopRule::WhenLastSortsAfter ? last > '.' : last != '.';
+  return append ? message + "." : message;
 }
 
 }  // namespace rtl

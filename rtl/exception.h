@@ -47,8 +47,13 @@ struct TErrorDescription {
 };
 TErrorDescription DescribeError(std::exception_ptr error);
 
-// The message a dialog shows: a full stop is appended when the last
-// character sorts after the full stop.
-std::string MessageWithFullStop(const std::string& message);
+// How a message is ended for the user, the one place for both rules: the
+// framework's error dialog appends a full stop when the last character
+// sorts after it ("?" gets one, "!" or ")" none); the run-time's box for
+// unhandled errors appends one to any message that is not empty and does
+// not end in one already.
+enum class TFullStopRule { WhenLastSortsAfter, UnlessPresent };
+std::string MessageWithFullStop(const std::string& message,
+                                TFullStopRule rule = TFullStopRule::WhenLastSortsAfter);
 
 }  // namespace rtl

@@ -29,6 +29,11 @@ TProgramState& State() {
   return state;
 }
 
+std::vector<std::function<void()>>& ProcessStateResets() {
+  static std::vector<std::function<void()>> resets;
+  return resets;
+}
+
 void ShowUnhandled(std::exception_ptr error) {
   const TErrorDescription d = DescribeError(error);
   const std::string text = UnhandledErrorText(d, State().ModuleName);
@@ -47,8 +52,7 @@ void ShowUnhandled(std::exception_ptr error) {
 std::string UnhandledErrorText(const TErrorDescription& error, const std::string& moduleName) {
   char address[32];
   std::snprintf(address, sizeof address, "%016" PRIXPTR, reinterpret_cast<std::uintptr_t>(error.Address));
-  std::string message = error.Message;
-  if (!message.empty() && message.back() != '.') message += '.';
+  const std::string message = MessageWithFullStop(error.Message, TFullStopRule::UnlessPresent);
   return "Exception " + error.ClassName + " dans le module " + moduleName + " en " + address + ".\n" + message + "\n";
 }
 
@@ -88,5 +92,16 @@ void SetUnhandledErrorBox(TUnhandledErrorBox box) { State().Box = std::move(box)
 void SetModuleName(const std::string& moduleName) { State().ModuleName = moduleName; }
 bool ProgramEventsEnded() { return State().EventsEnded; }
 void SetProgramEventsEnded(bool ended) { State().EventsEnded = ended; }
+
+void ResetProcessState() {
+  SetProgramEventsEnded(false);
+  FormatSettings = TFormatSettings{};
+  for (auto& reset : ProcessStateResets()) reset();
+}
+
+bool AddProcessStateReset(std::function<void()> reset) {
+  ProcessStateResets().push_back(std::move(reset));
+  return true;
+}
 
 }  // namespace rtl

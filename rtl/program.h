@@ -35,4 +35,13 @@ extern const char* const UnhandledErrorTitle;
 bool ProgramEventsEnded();
 void SetProgramEventsEnded(bool ended);
 
+// For tests, one call for a fresh process: puts back what the process keeps
+// for its whole life as it was at start: the run-time's own (the program's
+// events, the decimal separator), then what each layer above registered
+// (the sensor manager, the capture devices), in the order registered.
+void ResetProcessState();
+// Registers a layer's part of ResetProcessState, from its static
+// initialisation.
+bool AddProcessStateReset(std::function<void()> reset);
+
 }  // namespace rtl

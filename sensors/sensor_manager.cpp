@@ -1,9 +1,10 @@
 #include "sensors/sensor_manager.h"
 
+#include "rtl/program.h"
+
 namespace sensors {
 
 TSensorManager& TSensorManager::Current() {
-  // Never freed: sensor references held by windows stay valid to the end.
   static TSensorManager* manager = new TSensorManager;
   return *manager;
 }
@@ -33,6 +34,10 @@ void TSensorManager::ResetForTesting() {
   FSensors.clear();
   FSources.clear();
   FActive = false;
+}
+
+namespace {
+const bool registered = rtl::AddProcessStateReset([] { TSensorManager::Current().ResetForTesting(); });
 }
 
 }  // namespace sensors

@@ -22,7 +22,11 @@ public:
 
 class TSensorManager {
 public:
-  // The one manager of the process, made on the first request.
+  // The one manager of the process, made on the first request and never
+  // freed, as the program neither deactivates nor frees it: the sensors that
+  // windows and components hold stay valid to the very end, past the
+  // destruction of statics. (Capture devices, unlike sensors, are destroyed
+  // at program end: see media::TCaptureDeviceManager.)
   static TSensorManager& Current();
 
   // Lists every sensor of every registered source; does nothing when active.
@@ -39,7 +43,8 @@ public:
   // Adds a sensor found after activation; it stays until the process ends.
   TCustomSensor* AddSensor(std::unique_ptr<TCustomSensor> sensor);
 
-  // For tests: forgets every source and sensor and deactivates.
+  // For tests (through rtl::ResetProcessState): forgets every source and
+  // sensor and deactivates.
   void ResetForTesting();
 
 private:

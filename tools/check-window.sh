@@ -4,6 +4,8 @@
 # entry's StartupWMClass names) and exits 0 on a window manager's close.
 #   check-window.sh XCLOSE PROGRAM [ARGS...]   (run under tests/e2e/with-xvfb.sh)
 # PROGRAM may be an emulator with its arguments (qemu-aarch64-static -L ...).
+# With VELORIA_EXPECT_ICON=1 (the package installed) the window must also
+# carry the icon that its icon name finds in the hicolor theme.
 set -uo pipefail
 xclose=$1
 shift
@@ -26,6 +28,11 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veloria$' | hea
 echo "window shown after $(( ($(date +%s%N) - start) / 1000000 )) ms"
 class=$(xprop -id "$window" WM_CLASS) || fail "xprop could not read WM_CLASS"
 [[ $class == *"\"$id\""* ]] || fail "WM_CLASS is $class, without $id"
+if [ "${VELORIA_EXPECT_ICON:-0}" = 1 ]; then
+  xprop -id "$window" _NET_WM_ICON | grep -aq 'Icon (48 x 48)' \
+    || fail "the window has no 48 × 48 icon: its icon name finds no installed icon"
+  echo "the window's icon comes from the installed theme icon $id"
+fi
 
 "$xclose" "$window" || fail "could not send WM_DELETE_WINDOW"
 timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not exit within 30 s of the close request"

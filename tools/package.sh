@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the Debian package into dist/: veloria_<version>_amd64.deb.
-# Usage: package.sh [amd64]
+# Builds the Debian packages into dist/: veloria_<version>_amd64.deb and
+# veloria_<version>_arm64.deb (cross built against an arm64 sysroot).
+# Usage: package.sh [amd64] [arm64]   (default: both)
+# With VELORIA_PACKAGE_TESTS=ON the build folder (build-package-ARCH) also
+# holds the test programs, built with the same flags as the packaged one.
 # Files carry the time of the last commit (SOURCE_DATE_EPOCH), so two builds
 # of one commit give the same bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 arches=("$@")
-[ ${#arches[@]} -gt 0 ] || arches=(amd64)
+[ ${#arches[@]} -gt 0 ] || arches=(amd64 arm64)
 
 groups=(base packages)
 [[ " ${arches[*]} " != *" arm64 "* ]] || groups+=(arm64)
@@ -23,7 +26,7 @@ mkdir -p dist
 
 for arch in "${arches[@]}"; do
   build=$root/build-package-$arch
-  config=(-DCMAKE_BUILD_TYPE=Release -DVELORIA_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr
+  config=(-DCMAKE_BUILD_TYPE=Release -DVELORIA_TESTS="${VELORIA_PACKAGE_TESTS:-OFF}" -DCMAKE_INSTALL_PREFIX=/usr
           "-DCMAKE_CXX_FLAGS=$hardening" "-DCMAKE_C_FLAGS=$hardening"
           "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro -Wl,-z,now")
   shlibdeps_env=()
@@ -31,7 +34,10 @@ for arch in "${arches[@]}"; do
     amd64) ;;
     arm64)
       sysroot=$(bash tools/arm64/sysroot.sh)
-      config+=(-DCMAKE_TOOLCHAIN_FILE=$root/cmake/toolchain-aarch64-linux-gnu.cmake -DVELORIA_SYSROOT="$sysroot")
+      # Tests are listed when ctest runs them, not by running each test
+      # program under qemu after its link.
+      config+=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-aarch64-linux-gnu.cmake" -DVELORIA_SYSROOT="$sysroot"
+               -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST)
       # dpkg-shlibdeps reads the arm64 ELF with the arm64 objdump, looks for
       # the libraries in the sysroot (CPack passes the private dirs as -l) and
       # asks the sysroot's dpkg database which packages own them.

@@ -5,7 +5,6 @@
 # package, which must leave none of its files behind.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
 bash tools/install-deps.sh base packages
 bash tools/package.sh amd64
 deb=$(ls dist/veloria_*_amd64.deb)
@@ -36,12 +35,31 @@ exe=$(command -v veloria) || { echo "FAIL: veloria is not on the PATH after the 
 echo "veloria on the PATH: $exe"
 
 echo "--- desktop-file-validate, appstreamcli validate"
-desktop-file-validate /usr/share/applications/org.veloria.Veloria.desktop
-appstreamcli validate --no-net --pedantic /usr/share/metainfo/org.veloria.Veloria.metainfo.xml
+desktop-file-validate $(dpkg -L veloria | grep '^/usr/share/applications/.*\.desktop$')
+appstreamcli validate --no-net --pedantic $(dpkg -L veloria | grep '^/usr/share/metainfo/')
+
+echo "--- one id for the entry, its icon, the AppStream component and the window"
+metainfo=$(dpkg -L veloria | grep '^/usr/share/metainfo/.*\.metainfo\.xml$')
+id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo" | head -n1)
+entry=/usr/share/applications/$id.desktop
+[ -n "$id" ] && [ -f "/usr/share/metainfo/$id.metainfo.xml" ] && [ -f "$entry" ] \
+  || { echo "FAIL: no desktop entry and metainfo named after the id '$id'" >&2; exit 1; }
+for line in "Icon=$id" "StartupWMClass=$id"; do
+  grep -qx "$line" "$entry" || { echo "FAIL: $entry lacks $line" >&2; exit 1; }
+done
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "/usr/share/metainfo/$id.metainfo.xml" \
+  || { echo "FAIL: the metainfo does not launch $id.desktop" >&2; exit 1; }
+for drawn in packaging/icons/veloria-*.png; do
+  size=$(basename "$drawn" .png); size=${size#veloria-}
+  cmp -s "$drawn" "/usr/share/icons/hicolor/${size}x${size}/apps/$id.png" \
+    || { echo "FAIL: the ${size} px icon is not installed as $id" >&2; exit 1; }
+done
+[ "$id" = org.veloria.Veloria ] || { echo "FAIL: the id is $id, not org.veloria.Veloria (the window's)" >&2; exit 1; }
+echo "id $id: desktop entry, Icon, StartupWMClass, launchable and $(ls packaging/icons/veloria-*.png | wc -l) icon sizes agree"
 
 echo "--- the installed program's window"
 cc -O2 -o "$work/xclose" tools/x11-close-window.c -lX11
-tests/e2e/with-xvfb.sh bash tools/check-window.sh "$work/xclose" veloria
+VELORIA_EXPECT_ICON=1 tests/e2e/with-xvfb.sh bash tools/check-window.sh "$work/xclose" veloria
 
 echo "--- apt-get purge veloria"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -e 's|^\./|/|' -e 's|/$||' -e '/^$/d' >"$work/files"

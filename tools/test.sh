@@ -6,6 +6,8 @@ cd "$(dirname "$0")/.."
 stages=(
   tools/test-native.sh
   tools/test-packages.sh
+  tools/test-fuzz.sh
+  tools/test-arm64.sh
 )
 for stage in "${stages[@]}"; do
   echo "=== $stage"

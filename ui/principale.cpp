@@ -69,6 +69,8 @@ void TForm1::Timer1Timer(TObject*) { RefreshMeteo(); }
 
 void TForm1::swMeteoSwitch(TObject*) { Timer1->SetEnabled(swMeteo->IsChecked()); }
 
+// The window's own name for the text; the text itself is a free function
+// that the tests reach without a window.
 std::string TForm1::DecimalToDMS(double angle) { return DecimalToDMSText(angle); }
 
 // The last environmental sensor in the manager's order that reports a
@@ -118,17 +120,22 @@ void TForm1::SetTorch(bool on) {
 
 void TForm1::RefreshMeteo() {
   if (FSensorTemperature) {
-    const double value = static_cast<TCustomEnvironmentalSensor*>(FSensorTemperature)->Temperature();
+    const double value = Environmental(FSensorTemperature).Temperature();
     lblTemperature->SetText("Température: " + Format("%3.2f", value) + " °C");
   }
   if (FSensorPression) {
-    const double value = static_cast<TCustomEnvironmentalSensor*>(FSensorPression)->Pressure();
+    const double value = Environmental(FSensorPression).Pressure();
     lblPression->SetText("Pression: " + Format("%3.2f", value) + " hPa");
   }
   if (FSensorHumidite) {
-    const double value = static_cast<TCustomEnvironmentalSensor*>(FSensorHumidite)->Humidity();
+    const double value = Environmental(FSensorHumidite).Humidity();
     lblHumidite->SetText("Humidité: " + Format("%3.2f", value) + "%");
   }
+}
+
+// ScanSensorCategory puts only environmental sensors in the three fields.
+const TCustomEnvironmentalSensor& TForm1::Environmental(const sensors::TCustomSensor* sensor) {
+  return static_cast<const TCustomEnvironmentalSensor&>(*sensor);
 }
 
 namespace {

@@ -71,6 +71,7 @@ public:  // published: bound by name from the form description
 
 public:
   // The sensors chosen for each quantity; they belong to the sensor manager.
+  // Each is an environmental sensor, read through Environmental.
   sensors::TCustomSensor* FSensorTemperature = nullptr;
   sensors::TCustomSensor* FSensorPression = nullptr;
   sensors::TCustomSensor* FSensorHumidite = nullptr;
@@ -93,6 +94,7 @@ private:
   void ScanSensorCategory(TSensorCategory category);
   void SetTorch(bool on);
   void RefreshMeteo();
+  static const sensors::TCustomEnvironmentalSensor& Environmental(const sensors::TCustomSensor* sensor);
 };
 
 extern TForm1* Form1;

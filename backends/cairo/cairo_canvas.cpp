@@ -50,43 +50,27 @@ cairo_pattern_t* LinearGradient(const fmx::TGradient& g, double w, double h, dou
   return pattern;
 }
 
-// Computing a gradient costs far more per pixel than copying one, and the
-// window's background is the same gradient at every paint: a large one is
-// drawn once into an image kept for as long as it stays the same.
-struct TGradientImage {
-  fmx::TGradient Gradient;
-  double Width = 0, Height = 0, Opacity = 0, Scale = 0;
-  cairo_surface_t* Surface = nullptr;
-
-  bool Matches(const fmx::TGradient& g, double w, double h, double opacity, double scale) const {
-    return Surface && Width == w && Height == h && Opacity == opacity && Scale == scale &&
-           Gradient.StartColor == g.StartColor && Gradient.StopColor == g.StopColor &&
-           Gradient.StartPosition == g.StartPosition && Gradient.StopPosition == g.StopPosition;
-  }
-};
-
 constexpr double CachedGradientPixels = 128.0 * 128.0;
 
 }  // namespace
 
-cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w, double h, double opacity) const {
+cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w, double h, double opacity) {
   const double scale = FScale;
   const int pw = int(std::ceil(w * scale)), ph = int(std::ceil(h * scale));
   if (double(pw) * double(ph) < CachedGradientPixels || pw > 16384 || ph > 16384)
     return LinearGradient(g, w, h, opacity);
-  static TGradientImage cached;
-  if (!cached.Matches(g, w, h, opacity, scale)) {
-    if (cached.Surface) cairo_surface_destroy(cached.Surface);
-    cached = {g, w, h, opacity, scale, cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph)};
-    cairo_t* cr = cairo_create(cached.Surface);
+  if (!FCache.Gradient().Matches(g, w, h, opacity, scale)) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     cairo_pattern_t* linear = LinearGradient(g, w, h, opacity);
     cairo_set_source(cr, linear);
     cairo_pattern_destroy(linear);
     cairo_paint(cr);
     cairo_destroy(cr);
+    FCache.KeepGradient({g, w, h, opacity, scale, surface});
   }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(cached.Surface);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(FCache.Gradient().Surface);
   cairo_matrix_t toPixels;
   cairo_matrix_init_scale(&toPixels, scale, scale);
   cairo_pattern_set_matrix(pattern, &toPixels);
@@ -94,8 +78,11 @@ cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w
   return pattern;
 }
 
-TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily)
-    : FContext(cr), FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f), FDefaultFamily(std::move(defaultFamily)) {
+TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily, TDrawingCache& cache)
+    : FContext(cr),
+      FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f),
+      FDefaultFamily(std::move(defaultFamily)),
+      FCache(cache) {
   cairo_save(FContext);
   cairo_scale(FContext, FScale, FScale);
 }
@@ -198,17 +185,6 @@ void TCairoCanvas::StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaCol
   cairo_stroke(FContext);
 }
 
-void TCairoCanvas::FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) {
-  if (!Drawable(rect)) return;
-  SetColor(color, opacity);
-  cairo_save(FContext);
-  cairo_translate(FContext, (rect.Left + rect.Right) / 2.0, (rect.Top + rect.Bottom) / 2.0);
-  cairo_scale(FContext, rect.Width() / 2.0, rect.Height() / 2.0);
-  cairo_arc(FContext, 0, 0, 1, 0, 2 * std::numbers::pi);
-  cairo_restore(FContext);
-  cairo_fill(FContext);
-}
-
 cairo_pattern_t* TCairoCanvas::BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest) {
   // cairo only reads a source surface; the cast lets it wrap const pixels.
   auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.Pixels()));
@@ -260,11 +236,12 @@ void TCairoCanvas::DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRe
 void TCairoCanvas::FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                             float opacity) {
   if (!Drawable(rect) || text.empty() || !(Clamp01(opacity) > 0)) return;
-  DrawText(FContext, rect, text, layout, opacity, FDefaultFamily);
+  DrawText(FCache, FContext, rect, text, layout, opacity, FDefaultFamily);
 }
 
 fmx::TSizeF TCairoCanvas::MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) {
-  return cairo_backend::MeasureText(FContext, text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
+  return cairo_backend::MeasureText(FCache, FContext, text, font, std::isfinite(maxWidth) ? maxWidth : 0,
+                                    FDefaultFamily);
 }
 
 }  // namespace cairo_backend

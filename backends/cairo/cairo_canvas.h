@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "backends/cairo/drawing_cache.h"
 #include "fmx/canvas.h"
 
 namespace cairo_backend {
@@ -14,8 +15,9 @@ class TCairoCanvas : public fmx::TCanvas {
 public:
   // cr: a context on the target, with device pixels as user space; the
   // canvas scales it once by scale and restores it when destroyed.
-  // defaultFamily: the family of fonts that name none.
-  TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily);
+  // defaultFamily: the family of fonts that name none. cache: what its
+  // owner keeps between paints; it outlives the canvas.
+  TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily, TDrawingCache& cache);
   ~TCairoCanvas() override;
   TCairoCanvas(const TCairoCanvas&) = delete;
   TCairoCanvas& operator=(const TCairoCanvas&) = delete;
@@ -33,7 +35,6 @@ public:
   void StrokeRect(const fmx::TRectF& rect, fmx::TAlphaColor color, float thickness, float opacity) override;
   void StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor color, float thickness,
                   float opacity) override;
-  void FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) override;
   void DrawBitmap(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, float opacity) override;
   void DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, fmx::TAlphaColor color,
                       float opacity) override;
@@ -48,11 +49,12 @@ private:
   cairo_pattern_t* BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest);
 
   // The pattern of a gradient filling a w × h rectangle at the origin.
-  cairo_pattern_t* GradientPattern(const fmx::TGradient& gradient, double w, double h, double opacity) const;
+  cairo_pattern_t* GradientPattern(const fmx::TGradient& gradient, double w, double h, double opacity);
 
   cairo_t* FContext;
   float FScale;
   std::string FDefaultFamily;
+  TDrawingCache& FCache;
   int FSaveDepth = 0;
 };
 

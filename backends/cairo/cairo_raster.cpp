@@ -40,7 +40,7 @@ public:
       cairo_paint(cr);
       cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       {
-        TCairoCanvas canvas(cr, scale, defaultFamily);
+        TCairoCanvas canvas(cr, scale, defaultFamily, FCache);
         paint(canvas, rect);
       }
       cairo_restore(cr);
@@ -62,6 +62,9 @@ public:
     if (status != CAIRO_STATUS_SUCCESS)
       throw rtl::Exception("impossible d'écrire " + path + " : " + cairo_status_to_string(status));
   }
+
+private:
+  TDrawingCache FCache;
 };
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <mutex>
-
 namespace cairo_backend {
 
 bool HasFontFamily(const std::string& family) {
@@ -21,17 +19,8 @@ bool HasFontFamily(const std::string& family) {
 }
 
 std::string InterfaceFontFamily(const std::string& desktopFamily) {
-  static std::once_flag once;
-  static std::string family;
-  std::call_once(once, [&] {
-    if (HasFontFamily("Segoe UI"))
-      family = "Segoe UI";
-    else if (!desktopFamily.empty())
-      family = desktopFamily;
-    else
-      family = "Sans";
-  });
-  return family;
+  if (HasFontFamily("Segoe UI")) return "Segoe UI";
+  return desktopFamily.empty() ? "Sans" : desktopFamily;
 }
 
 }  // namespace cairo_backend

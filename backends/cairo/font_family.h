@@ -8,7 +8,7 @@
 namespace cairo_backend {
 
 // desktopFamily: the desktop's interface font family, or empty when unknown.
-// Resolved on the first call and cached for the process.
+// Asks fontconfig each time: the platform keeps the answer.
 std::string InterfaceFontFamily(const std::string& desktopFamily);
 
 // Whether fontconfig has a font of exactly this family (not a substitute).

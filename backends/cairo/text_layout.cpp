@@ -1,28 +1,12 @@
 #include "backends/cairo/text_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 namespace cairo_backend {
 
 namespace {
-
-PangoContext* SharedContext() {
-  static PangoContext* context = [] {
-    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    // Unhinted metrics and unrounded positions keep a text's size the same
-    // at every display scale, so layouts do not reflow when the scale changes.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    pango_cairo_context_set_font_options(c, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(c, FALSE);
-    return c;
-  }();
-  return context;
-}
 
 // Windows line breaks are one break, not two.
 std::string NormalizeBreaks(std::string_view text) {
@@ -55,9 +39,9 @@ int PangoUnits(float v) {
   return static_cast<int>(std::lround(static_cast<double>(v) * PANGO_SCALE));
 }
 
-PangoLayout* NewLayout(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font,
+PangoLayout* NewLayout(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TFontSpec& font,
                        const std::string& defaultFamily) {
-  PangoContext* context = SharedContext();
+  PangoContext* context = cache.TextContext();
   pango_cairo_update_context(cr, context);
   PangoLayout* layout = pango_layout_new(context);
   PangoFontDescription* desc = FontDescription(font, defaultFamily);
@@ -73,9 +57,9 @@ PangoLayout* NewLayout(cairo_t* cr, std::string_view text, const fmx::TFontSpec&
   return layout;
 }
 
-PangoLayout* BuildLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
-                         float height, const std::string& defaultFamily) {
-  PangoLayout* result = NewLayout(cr, text, layout.Font, defaultFamily);
+PangoLayout* BuildLayout(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout,
+                         float width, float height, const std::string& defaultFamily) {
+  PangoLayout* result = NewLayout(cache, cr, text, layout.Font, defaultFamily);
   if (layout.WordWrap || layout.Ellipsis) {
     pango_layout_set_width(result, PangoUnits(width));
     pango_layout_set_wrap(result, PANGO_WRAP_WORD_CHAR);
@@ -93,31 +77,6 @@ PangoLayout* BuildLayout(cairo_t* cr, std::string_view text, const fmx::TTextLay
   return result;
 }
 
-// Shaping and line breaking cost most of a label's drawing, and labels are
-// drawn again with the same text far more often than their text changes:
-// layouts are kept by everything that shapes them. The shared context
-// tells its layouts when the display's transform changes them.
-class TLayoutCache {
-public:
-  ~TLayoutCache() { Clear(); }
-  PangoLayout* Find(const std::string& key) const {
-    auto it = FLayouts.find(key);
-    return it == FLayouts.end() ? nullptr : it->second;
-  }
-  void Add(const std::string& key, PangoLayout* layout) {
-    if (FLayouts.size() >= MaxLayouts) Clear();
-    FLayouts.emplace(key, static_cast<PangoLayout*>(g_object_ref(layout)));
-  }
-
-private:
-  static constexpr std::size_t MaxLayouts = 128;
-  void Clear() {
-    for (auto& entry : FLayouts) g_object_unref(entry.second);
-    FLayouts.clear();
-  }
-  std::unordered_map<std::string, PangoLayout*> FLayouts;
-};
-
 std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, float width, float height,
                       const std::string& defaultFamily) {
   std::string key(text);
@@ -132,21 +91,24 @@ std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, flo
 
 }  // namespace
 
-PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
-                              float height, const std::string& defaultFamily) {
-  static TLayoutCache cache;
+// Shaping and line breaking cost most of a label's drawing, and labels are
+// drawn again with the same text far more often than their text changes:
+// layouts are kept by everything that shapes them. The context tells its
+// layouts when the display's transform changes them.
+PangoLayout* CreateTextLayout(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout,
+                              float width, float height, const std::string& defaultFamily) {
   const std::string key = LayoutKey(text, layout, width, height, defaultFamily);
-  pango_cairo_update_context(cr, SharedContext());
-  if (PangoLayout* cached = cache.Find(key)) return static_cast<PangoLayout*>(g_object_ref(cached));
-  PangoLayout* result = BuildLayout(cr, text, layout, width, height, defaultFamily);
-  cache.Add(key, result);
+  pango_cairo_update_context(cr, cache.TextContext());
+  if (PangoLayout* kept = cache.FindLayout(key)) return kept;
+  PangoLayout* result = BuildLayout(cache, cr, text, layout, width, height, defaultFamily);
+  cache.KeepLayout(key, result);
   return result;
 }
 
-void DrawText(cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+void DrawText(TDrawingCache& cache, cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
               float opacity, const std::string& defaultFamily) {
   if (text.empty()) return;
-  PangoLayout* pango = CreateTextLayout(cr, text, layout, rect.Width(), rect.Height(), defaultFamily);
+  PangoLayout* pango = CreateTextLayout(cache, cr, text, layout, rect.Width(), rect.Height(), defaultFamily);
   PangoRectangle logical;
   pango_layout_get_extents(pango, nullptr, &logical);
   const float textWidth = static_cast<float>(logical.width) / PANGO_SCALE;
@@ -172,9 +134,9 @@ void DrawText(cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const
   g_object_unref(pango);
 }
 
-fmx::TSizeF MeasureText(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+fmx::TSizeF MeasureText(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily) {
-  PangoLayout* layout = NewLayout(cr, text, font, defaultFamily);
+  PangoLayout* layout = NewLayout(cache, cr, text, font, defaultFamily);
   if (maxWidth > 0) {
     pango_layout_set_width(layout, PangoUnits(maxWidth));
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);

@@ -1,6 +1,6 @@
 #pragma once
-// Text with pango, shared by every canvas of the process: one pango context
-// (and the process's one cairo font map) instead of one per frame.
+// Text with pango, on the context and with the layouts a drawing cache
+// keeps, so that a label drawn again with the same text is not shaped again.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "backends/cairo/drawing_cache.h"
 #include "fmx/canvas.h"
 
 namespace cairo_backend {
@@ -15,15 +16,15 @@ namespace cairo_backend {
 // Builds a layout for text in rect's width, ready to be shown at its top-left
 // corner; the caller unrefs it. rect's height limits the lines when the
 // layout asks for an ellipsis. The layout's context follows cr's transform.
-PangoLayout* CreateTextLayout(cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
+PangoLayout* CreateTextLayout(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout, float width,
                               float height, const std::string& defaultFamily);
 
 // Draws text into rect with the layout's alignment and colour.
-void DrawText(cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+void DrawText(TDrawingCache& cache, cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
               float opacity, const std::string& defaultFamily);
 
 // The size text takes (logical extents), wrapped at maxWidth when it is > 0.
-fmx::TSizeF MeasureText(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+fmx::TSizeF MeasureText(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily);
 
 }  // namespace cairo_backend

@@ -12,7 +12,10 @@ THeadlessLoop::THeadlessLoop() : FPrevious(rtl::HasMainThread() ? &rtl::MainThre
 
 THeadlessLoop::~THeadlessLoop() { rtl::SetMainThread(FPrevious); }
 
-void THeadlessLoop::Queue(std::function<void()> callback) { FQueue.push_back(std::move(callback)); }
+void THeadlessLoop::Queue(std::function<void()> callback) {
+  std::lock_guard<std::mutex> lock(FQueueLock);
+  FQueue.push_back(std::move(callback));
+}
 
 rtl::TLoopSource THeadlessLoop::AddTimeout(unsigned intervalMs, std::function<void()> callback) {
   rtl::TLoopSource id = FNextId++;
@@ -32,9 +35,14 @@ void THeadlessLoop::Remove(rtl::TLoopSource source) {
 }
 
 void THeadlessLoop::RunQueued() {
-  while (!FQueue.empty()) {
-    auto batch = std::move(FQueue);
-    FQueue.clear();
+  for (;;) {
+    std::vector<std::function<void()>> batch;
+    {
+      std::lock_guard<std::mutex> lock(FQueueLock);
+      batch.swap(FQueue);
+    }
+    if (batch.empty()) return;
+    // Unlocked: a callback may queue the next one.
     for (auto& callback : batch) rtl::RunGuarded(callback);
   }
 }

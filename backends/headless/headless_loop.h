@@ -1,11 +1,14 @@
 #pragma once
 // A message loop under the test's control: time stands still until the test
 // advances it, queued callbacks run when the test pumps, and descriptors are
-// polled only when the test asks, for at most the time it gives.
+// polled only when the test asks, for at most the time it gives. Queue may
+// be called from any thread, as sensor and camera services call it from
+// their own; everything else belongs to the test's thread.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "rtl/main_thread.h"
@@ -50,6 +53,7 @@ private:
   rtl::TLoopSource FNextId = 1;
   std::map<rtl::TLoopSource, TTimeout> FTimeouts;
   std::map<rtl::TLoopSource, TWatch> FWatches;
+  std::mutex FQueueLock;
   std::vector<std::function<void()>> FQueue;
   rtl::IMainThreadServices* FPrevious;
 };

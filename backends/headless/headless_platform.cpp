@@ -40,7 +40,6 @@ THeadlessWindow* THeadlessPlatform::ActiveDialog() const {
 }
 
 void THeadlessPlatform::Run() {
-  ++FRunCount;
   FLoop.RunQueued();
   if (FRunScript && !FTerminated) {
     // Copied: the script may set another one for a later run.

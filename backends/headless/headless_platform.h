@@ -51,7 +51,6 @@ public:
   bool Terminated() const { return FTerminated; }
   // What the windows draw with.
   fmx::IRasterDevice& Raster() const { return *FRaster; }
-  int RunCount() const { return FRunCount; }
   const std::vector<TModalRecord>& ModalLog() const { return FModalLog; }
   // The windows alive now, oldest first, and how many were ever created.
   const std::vector<THeadlessWindow*>& Windows() const { return FWindows; }
@@ -70,7 +69,6 @@ private:
   fmx::IPlatformIntegration* FPrevious;
   std::vector<THeadlessWindow*> FWindows;
   int FCreatedCount = 0;
-  int FRunCount = 0;
   bool FTerminated = false;
   std::string FFontFamily = "DejaVu Sans";
   std::function<void(THeadlessPlatform&)> FRunScript;

@@ -12,7 +12,7 @@ xclose=$2
 . "$here/e2e_lib.sh"
 
 a11y_start_bus
-E2E_NO_PHOTOGRAPH=1 e2e_start "$exe"
+e2e_start "$exe"
 a11y_read grows
 e2e_close "$xclose"
 echo "PASS: a switch added at run time is published, named and toggled"

@@ -51,8 +51,12 @@ private:
 
 int main() {
   linux_gtk::TGtkPlatform platform;
-  TGrowingForm form;
-  form.Show();
-  platform.Run();
+  fmx::SetPlatform(&platform);
+  {
+    TGrowingForm form;
+    form.Show();
+    platform.Run();
+  }
+  fmx::SetPlatform(nullptr);
   return 0;
 }

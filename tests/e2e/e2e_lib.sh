@@ -77,8 +77,8 @@ e2e_wait_until() {
 E2E_LIFELINE=100
 
 # e2e_start EXE: starts the program with startup and repaint traces on and
-# waits until its first frame is drawn. Extra environment comes from the
-# caller's exports. Sets E2E_PID and E2E_WINDOW.
+# waits until its first complete frame (images included) is drawn. Extra
+# environment comes from the caller's exports. Sets E2E_PID and E2E_WINDOW.
 e2e_start() {
   ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1} \
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$E2E_HERE/leak_suppressions.txt:print_suppressions=0} \
@@ -87,12 +87,7 @@ e2e_start() {
   E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
     e2e_fail "no window named Veloria within 30 s"
   [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
-  e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
-  # The photograph is decoded when the loop is idle after the first frame
-  # and drawn by a second repaint; on a busy machine that comes late.
-  # A test window without the photograph says so with E2E_NO_PHOTOGRAPH=1.
-  [ -n "${E2E_NO_PHOTOGRAPH:-}" ] || e2e_wait_until 30 e2e_repainted_since 1 ||
-    e2e_fail "the background photograph was not drawn within 30 s"
+  e2e_wait_until 30 grep -q '^veloria-first-complete-frame' "$E2E_LOG" || e2e_fail "no complete frame within 30 s"
 }
 
 e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }
@@ -110,9 +105,18 @@ e2e_click_switch() {
 e2e_repainted_since() { [ "$(e2e_repaints)" -gt "$1" ]; }
 
 # e2e_shot FILE: the window's client area as a PNG (exactly the X window
-# without a window manager).
+# without a window manager), once it has settled: what the program's trace
+# reports as painted reaches the X server a moment later, later still on a
+# busy machine, so shots are taken until two in a row are the same.
 e2e_shot() {
+  local previous=$E2E_WORK/shot-previous.png i
   import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+  for ((i = 0; i < 20; i++)); do
+    sleep 0.15
+    cp "$1" "$previous"
+    import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+    [ "$(compare -metric AE "$previous" "$1" null: 2>&1)" = 0 ] && return 0
+  done
 }
 
 # e2e_ocr PNG X Y W H: the text in a region of a screenshot, read by

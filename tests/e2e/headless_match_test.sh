@@ -37,6 +37,10 @@ info=$(xwininfo -id "$E2E_WINDOW")
 [ "$(awk '/^ *Width:/ {print $2}' <<<"$info")x$(awk '/^ *Height:/ {print $2}' <<<"$info")" = 401x568 ] ||
   e2e_fail "the window is not 401 × 568: $info"
 
+# The very first frame is the whole window: its draw prints both marks,
+# one after the other, with no repaint between.
+after_first=$(awk '/^veloria-first-frame/ {getline; print $1; exit}' "$E2E_LOG")
+[ "$after_first" = veloria-first-complete-frame ] || e2e_fail "the first frame was not the whole window"
 e2e_shot "$E2E_WORK/opened.png"
 "$render" "$E2E_WORK/opened-headless.png" --font "$font" || e2e_fail "the headless drawing failed"
 match opened "$E2E_WORK/opened.png" "$E2E_WORK/opened-headless.png"

@@ -5,6 +5,7 @@
 
 #include "rtl/classes.h"
 #include "rtl/exception.h"
+#include "rtl/program.h"
 
 namespace {
 
@@ -53,6 +54,17 @@ TEST(Exceptions, FullStopIsAppendedOnlyAfterCharactersSortingAfterIt) {
   EXPECT_EQ(rtl::MessageWithFullStop("Quoi ?!"), "Quoi ?!");
   EXPECT_EQ(rtl::MessageWithFullStop(""), "");
   EXPECT_EQ(rtl::MessageWithFullStop("Température"), "Température.");
+}
+
+// The unhandled-error box's rule: after anything but a full stop.
+TEST(Exceptions, TheUnhandledErrorRuleAppendsAFullStopUnlessOneEndsTheMessage) {
+  using rtl::TFullStopRule;
+  EXPECT_EQ(rtl::MessageWithFullStop("Quoi ?!", TFullStopRule::UnlessPresent), "Quoi ?!.");
+  EXPECT_EQ(rtl::MessageWithFullStop("(fin)", TFullStopRule::UnlessPresent), "(fin).");
+  EXPECT_EQ(rtl::MessageWithFullStop("Fini.", TFullStopRule::UnlessPresent), "Fini.");
+  EXPECT_EQ(rtl::MessageWithFullStop("", TFullStopRule::UnlessPresent), "");
+  rtl::TErrorDescription d{"EConvertError", "Quoi ?!", nullptr, false};
+  EXPECT_NE(rtl::UnhandledErrorText(d, "veloria").find("\nQuoi ?!.\n"), std::string::npos);
 }
 
 TEST(Exceptions, DescriptionsCarryTheClassNameAndTheAbortFlag) {

@@ -93,14 +93,16 @@ const bool registered = [] {
       .Property("Opacity", &TTestChild::SetOpacity)
       .Property("Visible", &TTestChild::SetVisible)
       .Property("Align", &TTestChild::SetAlign)
-      .Property("Margins.Left", std::function<void(TTestChild&, double)>(
-                                    [](TTestChild& c, double v) { c.Margins.Left = v; }))
+      .Property("Margins.Left", [](TTestChild& c, double v) { c.Margins.Left = v; })
+      .Property(
+          "Anchors",
+          [](const rtl::TValue& v) {
+            if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu");
+            return v.Items;
+          },
+          [](TTestChild& c, std::vector<std::string> anchors) { c.Anchors = std::move(anchors); })
       .Event("OnClick", &TTestChild::SetOnClick)
       .Event("OnChange", &TTestChild::SetOnChange);
-  child.Info().AddProperty("Anchors", [](rtl::TComponent& c, const rtl::TValue& v) {
-    if (v.Kind != rtl::TValue::TKind::Set) throw rtl::EConvertError("un ensemble est attendu");
-    dynamic_cast<TTestChild&>(c).Anchors = v.Items;
-  });
   rtl::TRegisterClass<TTestButton>("TTestButton", "TTestChild").Property("Default", &TTestButton::SetDefault);
   rtl::TRegisterClass<TTestAbstract>("TTestAbstract", "TComponent", false);
   rtl::TRegisterClass<TTestForm>("TTestForm", "TComponent")

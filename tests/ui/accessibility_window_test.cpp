@@ -105,11 +105,10 @@ TEST(KeyboardReach, SpaceAndReturnToggleTheFocusedSwitch) {
 }
 
 TEST(KeyboardReach, ReturnAndEscapeCloseTheErrorDialog) {
-  media::TCaptureDeviceManager::Current().ResetForTesting();
+  TWindowHarness h;  // a fresh process: the camera comes after it
   headless::TDeviceLog log;
   media::TCaptureDeviceManager::Current().AddProvider(
       std::make_unique<headless::TSimulatedCaptureProvider>(log, false, true));
-  TWindowHarness h;
   std::vector<fmx::TKey> keys{fmx::TKey::Return, fmx::TKey::Escape};
   std::size_t next = 0;
   h.Platform.SetModalHandler([&](headless::THeadlessWindow& dialog) { dialog.Key(keys[next++ % keys.size()]); });
@@ -127,11 +126,10 @@ TEST(KeyboardReach, ReturnAndEscapeCloseTheErrorDialog) {
 // The error dialog reads as an alert: its text, then its OK button, which
 // has the focus and closes it when pressed.
 TEST(AccessibleWindow, TheErrorDialogExposesItsTextAndItsOkButton) {
-  media::TCaptureDeviceManager::Current().ResetForTesting();
+  TWindowHarness h;  // a fresh process: the camera comes after it
   headless::TDeviceLog log;
   media::TCaptureDeviceManager::Current().AddProvider(
       std::make_unique<headless::TSimulatedCaptureProvider>(log, false, true));
-  TWindowHarness h;
   std::vector<std::string> seen;
   h.Platform.SetModalHandler([&](headless::THeadlessWindow& dialog) {
     TAccessible& box = *dialog.Host().AccessibleRoot();

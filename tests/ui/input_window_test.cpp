@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/ui/render_fixture.h"
@@ -135,6 +136,66 @@ TEST_F(Scrolling, ASwitchScrolledIntoViewTakesTheClickWhereItIsShown) {
     EXPECT_EQ(f.swMeteo->AbsoluteRect().Top, Header + 321 + 17 - 153);
     TWindowHarness::ClickOn(window, *f.swMeteo);
     EXPECT_TRUE(f.swMeteo->IsChecked());
+  });
+}
+
+// The box is 351 high: a line is 35.1 and a page 315.9.
+TEST_F(Scrolling, ArrowPageHomeAndEndKeysScrollWithNothingFocused) {
+  Run([](headless::THeadlessWindow& window, ui::TForm1& f) {
+    ASSERT_EQ(f.Focused(), nullptr);
+    struct {
+      TKey Key;
+      float Viewport;
+    } steps[] = {{TKey::Down, 35.1f}, {TKey::Down, 70.2f}, {TKey::Up, 35.1f}, {TKey::PageDown, 153},
+                 {TKey::PageUp, 0},   {TKey::End, 153},    {TKey::Home, 0}};
+    for (const auto& step : steps) {
+      window.Key(step.Key);
+      EXPECT_NEAR(f.VertScrollBox1->ViewportY(), step.Viewport, 0.01) << "after key " << int(step.Key);
+    }
+    window.Key(TKey::End);
+    window.Render();
+    EXPECT_EQ(f.layActiveGPS->AbsoluteRect().Top, Header + 124 - 153);
+    EXPECT_TRUE(window.LastPaintedArea().Top >= Header);  // the content moved, not the header
+    for (fmx::TSwitch* sw : Switches(f)) EXPECT_FALSE(sw->IsChecked());
+  });
+}
+
+TEST_F(Scrolling, ArrowsStillScrollWhileASwitchHasTheFocusAndSpaceStillTogglesIt) {
+  Run([](headless::THeadlessWindow& window, ui::TForm1& f) {
+    window.Key(TKey::Tab);
+    ASSERT_EQ(f.Focused(), f.swMeteo);
+    const float before = f.VertScrollBox1->ViewportY();
+    window.Key(TKey::Down);
+    EXPECT_NEAR(f.VertScrollBox1->ViewportY(), std::min(before + 35.1f, 153.0f), 0.01);
+    EXPECT_EQ(f.Focused(), f.swMeteo);
+    window.Key(TKey::Space);
+    EXPECT_TRUE(f.swMeteo->IsChecked());
+  });
+}
+
+TEST_F(Scrolling, TabScrollsEachSwitchItFocusesIntoView) {
+  Run([](headless::THeadlessWindow& window, ui::TForm1& f) {
+    const TRectF box = f.VertScrollBox1->AbsoluteRect();
+    for (int from : {0, 1}) {
+      window.Key(from == 0 ? TKey::Home : TKey::End);
+      for (int i = 0; i < 4; ++i) {
+        window.Key(TKey::Tab);
+        const TRectF r = f.Focused()->AbsoluteRect();
+        EXPECT_GE(r.Top, box.Top) << f.Focused()->Name() << " from the " << (from ? "end" : "top");
+        EXPECT_LE(r.Bottom, box.Bottom) << f.Focused()->Name() << " from the " << (from ? "end" : "top");
+      }
+    }
+  });
+}
+
+TEST(KeysAtDesignSize, DoNotScrollWhatFits) {
+  TWindowHarness h;
+  h.Run([&](headless::THeadlessWindow& window) {
+    ASSERT_FALSE(h.Form->VertScrollBox1->ScrollBarVisible());
+    for (TKey key : {TKey::Down, TKey::PageDown, TKey::End}) {
+      window.Key(key);
+      EXPECT_EQ(h.Form->VertScrollBox1->ViewportY(), 0) << int(key);
+    }
   });
 }
 

@@ -20,6 +20,7 @@ class Torch : public ::testing::Test {
 protected:
   void SetUp() override { media::TCaptureDeviceManager::Current().ResetForTesting(); }
   void TearDown() override { media::TCaptureDeviceManager::Current().ResetForTesting(); }
+  // After the harness, which starts from a fresh process.
   void AddCamera(bool hasTorch) {
     media::TCaptureDeviceManager::Current().AddProvider(
         std::make_unique<headless::TSimulatedCaptureProvider>(Log, hasTorch, true));
@@ -44,8 +45,8 @@ TEST_F(Torch, WithoutACameraOnlyTheSwitchMoves) {
 }
 
 TEST_F(Torch, ACameraWithoutATorchShowsTheDialogOnEverySwitchAndStaysActive) {
-  AddCamera(false);
   TWindowHarness h;
+  AddCamera(false);
   h.Run([&](headless::THeadlessWindow& window) {
     TWindowHarness::ClickOn(window, *h.Form->swTorche);
     EXPECT_TRUE(h.Form->swTorche->IsChecked());
@@ -60,8 +61,8 @@ TEST_F(Torch, ACameraWithoutATorchShowsTheDialogOnEverySwitchAndStaysActive) {
 }
 
 TEST_F(Torch, TheLampLightsAfterActivationAndGoesOutBeforeRelease) {
-  AddCamera(true);
   TWindowHarness h;
+  AddCamera(true);
   h.Run([&](headless::THeadlessWindow& window) {
     TWindowHarness::ClickOn(window, *h.Form->swTorche);
     TWindowHarness::ClickOn(window, *h.Form->swTorche);
@@ -71,8 +72,8 @@ TEST_F(Torch, TheLampLightsAfterActivationAndGoesOutBeforeRelease) {
 }
 
 TEST_F(Torch, ClosingWithTheTorchOnSendsNothing) {
-  AddCamera(true);
   TWindowHarness h;
+  AddCamera(true);
   h.Run([&](headless::THeadlessWindow& window) { TWindowHarness::ClickOn(window, *h.Form->swTorche); });
   EXPECT_EQ(Log, (TDeviceLog{"start", "torch on"}));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "fmx/bitmap_scaling.h"
 #include "tests/ui/render_fixture.h"
 
 namespace fmx {
@@ -254,6 +257,38 @@ TEST(RenderRepaint, ASwitchRepaintsOnlyItsOwnRectangle) {
     h.Form->swGPS->SetOnSwitch(nullptr);
     h.Form->swGPS->SetIsChecked(true);
     EXPECT_EQ(window.PendingArea(), h.Form->swGPS->AbsoluteRect());
+  });
+}
+
+// The first frame draws the photograph from a copy fitted in advance
+// (tools/artwork) instead of shrinking the original: it must be fitted to
+// the very size the window draws at scale 1, cover what the window shows
+// there, and hold the very pixels that the shrink gives.
+TEST(RenderFirstFrame, TheFittedPhotographIsTheOriginalShrunkToItsSizeOnScreen) {
+  RenderAt(401, 568, 1, [](TWindowHarness& h, TRenderedWindow&) {
+    const TRectF drawn = h.Form->BackgroundImage->FitRect(1600, 1494);
+    const int width = int(std::lround(drawn.Width())), height = int(std::lround(drawn.Height()));
+    ASSERT_EQ(width, 1001);
+    ASSERT_EQ(height, 935);
+    const rtl::TResourceBytes copy = rtl::FindEmbeddedResource("night-sky.1001x935.png");
+    const auto fitted = fmx::Platform().DecodePng(copy);
+    const auto original = fmx::Platform().DecodePng(rtl::FindEmbeddedResource("night-sky.png"));
+    ASSERT_NE(fitted, nullptr) << "regenerate it with the artwork target";
+    ASSERT_NE(original, nullptr);
+    const std::optional<fmx::TPixelOffset> at = fmx::PngOffset(copy);
+    ASSERT_TRUE(at.has_value());
+    // The window's client area in the fitted bitmap: the image box starts
+    // 300 to the left and above the window.
+    const TRectF shown{300 - drawn.Left, 300 - drawn.Top, 701 - drawn.Left, 868 - drawn.Top};
+    EXPECT_LE(at->Left, shown.Left);
+    EXPECT_LE(at->Top, shown.Top);
+    EXPECT_GE(at->Left + fitted->Width(), shown.Right);
+    EXPECT_GE(at->Top + fitted->Height(), shown.Bottom);
+    const auto shrunk = fmx::ShrinkBitmap(*original, width, height);
+    int differing = 0;
+    for (int y = 0; y < fitted->Height(); ++y)
+      for (int x = 0; x < fitted->Width(); ++x) differing += fitted->Pixel(x, y) != shrunk->Pixel(at->Left + x, at->Top + y);
+    EXPECT_EQ(differing, 0);
   });
 }
 

@@ -18,17 +18,15 @@ namespace uitest {
 
 class TWindowHarness {
 public:
+  // Starts from a fresh process: a camera a test wants comes after this.
   TWindowHarness() {
-    auto& manager = sensors::TSensorManager::Current();
-    manager.ResetForTesting();
+    rtl::ResetProcessState();
     auto source = std::make_unique<headless::TSimulatedSensorSource>();
     Sensors = source.get();
-    manager.AddSource(std::move(source));
-    rtl::SetProgramEventsEnded(false);
-    rtl::FormatSettings.DecimalSeparator = U'.';
+    sensors::TSensorManager::Current().AddSource(std::move(source));
     App.Initialize();
   }
-  ~TWindowHarness() { sensors::TSensorManager::Current().ResetForTesting(); }
+  ~TWindowHarness() { rtl::ResetProcessState(); }
 
   // Creates the window, runs body while the loop runs, ends the loop, runs
   // afterLoop, then destroys the window as the program's end does.

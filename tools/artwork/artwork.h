@@ -19,6 +19,15 @@ void WriteNightSky(const std::string& outFile, unsigned seed);
 // 32, 48 and 256 pixels: outDir/veloria-SIZE.png.
 void WriteAppIcon(const std::string& outDir);
 
+// A part of an opaque image shrunk to width x height exactly as the program
+// shrinks it when drawing, so that it can take the place of that work: the
+// pixels [Left, Right) x [Top, Bottom) of the shrunk image, placed there by
+// an oFFs chunk.
+struct TArea {
+  int Left, Top, Right, Bottom;
+};
+void WriteFittedCopy(const std::string& inFile, int width, int height, TArea area, const std::string& outFile);
+
 // Raises std::runtime_error with the cairo status when a PNG cannot be written.
 void SavePng(cairo_surface_t* surface, const std::string& file);
 

@@ -2,6 +2,7 @@
 //   veloria_artwork icons FONT.ttf OUTDIR
 //   veloria_artwork sky OUT.png [SEED]
 //   veloria_artwork appicon OUTDIR
+//   veloria_artwork fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.png
 
 #include <cstdio>
 #include <exception>
@@ -14,7 +15,10 @@ namespace {
 constexpr unsigned DefaultSkySeed = 20240611;
 
 int Usage() {
-  std::fputs("usage: veloria_artwork icons FONT.ttf OUTDIR | sky OUT.png [SEED] | appicon OUTDIR\n", stderr);
+  std::fputs(
+      "usage: veloria_artwork icons FONT.ttf OUTDIR | sky OUT.png [SEED] | appicon OUTDIR\n"
+      "       | fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.png\n",
+      stderr);
   return 2;
 }
 
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
       artwork::WriteNightSky(argv[2], argc == 4 ? static_cast<unsigned>(std::stoul(argv[3])) : DefaultSkySeed);
     else if (command == "appicon" && argc == 3)
       artwork::WriteAppIcon(argv[2]);
+    else if (command == "fit" && argc == 10)
+      artwork::WriteFittedCopy(argv[2], std::stoi(argv[3]), std::stoi(argv[4]),
+                               {std::stoi(argv[5]), std::stoi(argv[6]), std::stoi(argv[7]), std::stoi(argv[8])},
+                               argv[9]);
     else
       return Usage();
   } catch (const std::exception& e) {

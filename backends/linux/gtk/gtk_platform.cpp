@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backends/cairo/drawing_cache.h"
 #include "backends/cairo/font_family.h"
 #include "backends/cairo/png_decoder.h"
 #include "backends/linux/gtk/gtk_loop.h"
@@ -52,20 +53,17 @@ TGtkPlatform::TGtkPlatform() {
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
   FLoop = std::make_unique<TGtkLoop>();
-  rtl::SetMainThread(FLoop.get());
-  fmx::SetPlatform(this);
+  FDrawingCache = std::make_unique<cairo_backend::TDrawingCache>();
 }
 
-TGtkPlatform::~TGtkPlatform() {
-  fmx::SetPlatform(nullptr);
-  rtl::SetMainThread(nullptr);
-}
+TGtkPlatform::~TGtkPlatform() = default;
 
 rtl::IMainThreadServices& TGtkPlatform::Loop() { return *FLoop; }
 
 std::unique_ptr<fmx::IPlatformWindow> TGtkPlatform::CreatePlatformWindow(fmx::IWindowHost& host, fmx::TWindowKind kind,
                                                                   fmx::IPlatformWindow* owner) {
-  return std::make_unique<TGtkWindow>(host, kind, dynamic_cast<TGtkWindow*>(owner), DefaultFontFamily());
+  return std::make_unique<TGtkWindow>(host, kind, dynamic_cast<TGtkWindow*>(owner), DefaultFontFamily(),
+                                      *FDrawingCache);
 }
 
 void TGtkPlatform::Run() { FLoop->Run(); }

@@ -7,6 +7,10 @@
 
 #include "fmx/platform.h"
 
+namespace cairo_backend {
+class TDrawingCache;
+}
+
 namespace linux_gtk {
 
 class TGtkLoop;
@@ -18,8 +22,8 @@ inline constexpr char AppId[] = "org.veloria.Veloria";
 
 class TGtkPlatform : public fmx::IPlatformIntegration {
 public:
-  // Opens the display and installs itself and its loop; throws
-  // rtl::Exception when there is no display to open.
+  // Opens the display; throws rtl::Exception when there is no display to
+  // open. fmx::SetPlatform installs it.
   TGtkPlatform();
   ~TGtkPlatform() override;
   TGtkPlatform(const TGtkPlatform&) = delete;
@@ -37,6 +41,8 @@ public:
 
 private:
   std::unique_ptr<TGtkLoop> FLoop;
+  // Shared by all the windows: they draw the same texts and background.
+  std::unique_ptr<cairo_backend::TDrawingCache> FDrawingCache;
   std::string FFontFamily;
 };
 

@@ -8,6 +8,7 @@
 #include "backends/cairo/cairo_canvas.h"
 #include "backends/linux/gtk/accessibility_bridge.h"
 #include "backends/linux/gtk/gtk_platform.h"
+#include "fmx/objects.h"
 
 namespace linux_gtk {
 
@@ -19,16 +20,6 @@ constexpr float WheelNotch = 48;
 bool EnvFlag(const char* name) {
   const char* v = std::getenv(name);
   return v && std::strcmp(v, "1") == 0;
-}
-
-bool TraceRepaint() {
-  static const bool on = EnvFlag("VELORIA_TRACE_REPAINT");
-  return on;
-}
-
-bool TraceStartup() {
-  static const bool on = EnvFlag("VELORIA_TRACE_STARTUP");
-  return on;
 }
 
 bool MapKey(guint keyval, GdkModifierType state, fmx::TKeyEvent& event) {
@@ -85,10 +76,14 @@ int XftDpi(GtkSettings* settings) {
 
 }  // namespace
 
-TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow* owner, std::string fontFamily)
+TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow* owner, std::string fontFamily,
+                       cairo_backend::TDrawingCache& drawingCache)
     : FHost(host),
       FKind(kind),
       FFontFamily(std::move(fontFamily)),
+      FDrawingCache(drawingCache),
+      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")),
+      FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
       FWindow(NewWindow(host)),
       FArea(gtk_drawing_area_new()),
       FSettings(gtk_settings_get_default()) {
@@ -239,12 +234,12 @@ void TGtkWindow::Flush() {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     {
-      cairo_backend::TCairoCanvas canvas(cr, scale, FFontFamily);
+      cairo_backend::TCairoCanvas canvas(cr, scale, FFontFamily, FDrawingCache);
       rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
     }
     cairo_restore(cr);
     FRepaintedArea += static_cast<double>(dirty.Width()) * dirty.Height();
-    if (TraceRepaint())
+    if (FTraceRepaint)
       std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", dirty.Left, dirty.Top, dirty.Width(),
                    dirty.Height());
   }
@@ -268,7 +263,13 @@ void TGtkWindow::OnDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
   cairo_restore(cr);
   if (w->FFirstFrame) {
     w->FFirstFrame = false;
-    if (TraceStartup()) std::fprintf(stderr, "veloria-first-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
+    if (w->FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
+  }
+  // The first frame that shows the whole window, images included.
+  if (w->FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
+    w->FFirstCompleteFrame = false;
+    if (w->FTraceStartup)
+      std::fprintf(stderr, "veloria-first-complete-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "backends/cairo/drawing_cache.h"
 #include "fmx/dirty_region.h"
 #include "fmx/platform.h"
 
@@ -18,7 +19,9 @@ class TAccessibilityBridge;
 
 class TGtkWindow : public fmx::IPlatformWindow {
 public:
-  TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow* owner, std::string fontFamily);
+  // drawingCache: the platform's, which outlives its windows.
+  TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow* owner, std::string fontFamily,
+             cairo_backend::TDrawingCache& drawingCache);
   ~TGtkWindow() override;
   TGtkWindow(const TGtkWindow&) = delete;
   TGtkWindow& operator=(const TGtkWindow&) = delete;
@@ -61,6 +64,11 @@ private:
   fmx::IWindowHost& FHost;
   fmx::TWindowKind FKind;
   std::string FFontFamily;
+  cairo_backend::TDrawingCache& FDrawingCache;
+  // Traces for the end-to-end tests and benchmarks, read from the
+  // environment (VELORIA_TRACE_REPAINT, VELORIA_TRACE_STARTUP set to 1).
+  const bool FTraceRepaint;
+  const bool FTraceStartup;
   GtkWidget* FWindow;
   GtkWidget* FArea;
   GtkSettings* FSettings;
@@ -75,6 +83,7 @@ private:
   bool FPainting = false;
   bool FReleaseSize = false;
   bool FFirstFrame = true;
+  bool FFirstCompleteFrame = true;
   double FRepaintedArea = 0;
 };
 

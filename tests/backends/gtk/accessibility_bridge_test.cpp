@@ -70,9 +70,12 @@ public:
 class AccessibilityBridge : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) Platform = new linux_gtk::TGtkPlatform();
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    Platform = new linux_gtk::TGtkPlatform();
+    fmx::SetPlatform(Platform);
   }
   static void TearDownTestSuite() {
+    if (Platform) fmx::SetPlatform(nullptr);
     delete Platform;
     Platform = nullptr;
   }
@@ -80,8 +83,10 @@ protected:
     if (!Platform) GTEST_SKIP() << "no display";
     Caption = std::make_unique<TNode>(TAccessibleRole::Label, "Interrupteur", &Host.Root);
     Switch = std::make_unique<TNode>(TAccessibleRole::Switch, "Interrupteur", &Host.Root);
-    Window = std::make_unique<linux_gtk::TGtkWindow>(Host, fmx::TWindowKind::Main, nullptr, "DejaVu Sans");
-    Bridge = Window->Accessibility();
+    Window = Platform->CreatePlatformWindow(Host, fmx::TWindowKind::Main, nullptr);
+    Gtk = dynamic_cast<linux_gtk::TGtkWindow*>(Window.get());
+    ASSERT_NE(Gtk, nullptr);
+    Bridge = Gtk->Accessibility();
   }
   void TearDown() override { Window.reset(); }
 
@@ -95,7 +100,8 @@ protected:
   static inline linux_gtk::TGtkPlatform* Platform = nullptr;
   TTreeHost Host;
   std::unique_ptr<TNode> Caption, Switch;
-  std::unique_ptr<linux_gtk::TGtkWindow> Window;
+  std::unique_ptr<fmx::IPlatformWindow> Window;
+  linux_gtk::TGtkWindow* Gtk = nullptr;
   linux_gtk::TAccessibilityBridge* Bridge = nullptr;
 };
 
@@ -141,7 +147,7 @@ TEST_F(AccessibilityBridge, ActionsRunFromTheLoopAndOnlyForObjectsStillThere) {
 }
 
 TEST_F(AccessibilityBridge, GtkFocusFollowsTheFocusedObjectAndFallsBackToTheDrawingArea) {
-  GtkRoot* root = GTK_ROOT(Window->Native());
+  GtkRoot* root = GTK_ROOT(Gtk->Native());
   Window->Show();
   Switch->FState.Focusable = Switch->FState.Focused = true;
   Switch->Notify(TAccessibleEvent::StateChanged);

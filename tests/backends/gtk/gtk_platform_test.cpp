@@ -51,9 +51,13 @@ public:
 class GtkPlatformTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) Platform = new linux_gtk::TGtkPlatform();
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
+      Platform = new linux_gtk::TGtkPlatform();
+      fmx::SetPlatform(Platform);
+    }
   }
   static void TearDownTestSuite() {
+    fmx::SetPlatform(nullptr);
     delete Platform;
     Platform = nullptr;
   }
