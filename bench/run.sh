@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # All the program's benchmark figures in one run, each beside its target:
-# start-up (startup.sh), the weather readout in the real program
+# start-up (startup.sh), the cost of the accessibility bridge
+# (accessibility.sh), the weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
 # (repaint_bench.cpp). Builds the release tree build-release first.
 # Usage: bash bench/run.sh   (RUNS for startup.sh, REPAINTS for the repaint
@@ -18,6 +19,10 @@ verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 
 echo "== start-up (bench/startup.sh)"
 bash bench/startup.sh "$exe"
+
+echo
+echo "== the bridge to assistive technology at start-up (bench/accessibility.sh)"
+bash bench/accessibility.sh "$exe"
 
 echo
 echo "== weather readout, real program under umockdev (bench/weather.sh)"

@@ -1,5 +1,6 @@
 #include "fmx/controls.h"
 
+#include "fmx/control_accessible.h"
 #include "fmx/forms.h"
 #include "fmx/layout.h"
 #include "rtl/class_registry.h"
@@ -10,6 +11,7 @@ TControl::TControl(rtl::TComponent* owner) : TFmxObject(owner) {}
 
 TControl::~TControl() {
   if (TForm* form = Form()) form->ControlRemoved(this);
+  if (FAccessible) FAccessible->Notify(TAccessibleEvent::Removed);
 }
 
 void TControl::SetPositionX(float x) { SetBoundsRect(FBounds.Offset(x - FBounds.Left, 0)); }
@@ -27,6 +29,7 @@ void TControl::SetBoundsRect(const TRectF& bounds) {
     Resized();
     InvalidateLayout();
   }
+  NotifyAccessible(TAccessibleEvent::BoundsChanged);
   // Moving a stacked control can change the order of its siblings.
   if (FAlign != TAlignLayout::None)
     if (TControl* parent = ParentControl()) parent->InvalidateLayout();
@@ -69,12 +72,14 @@ void TControl::SetVisible(bool visible) {
     Repaint();
   }
   Realign();
+  NotifyAccessible(TAccessibleEvent::StateChanged);
 }
 
 void TControl::SetEnabled(bool enabled) {
   if (enabled == FEnabled) return;
   FEnabled = enabled;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::StateChanged);
 }
 
 bool TControl::IsFocused() const {
@@ -150,7 +155,10 @@ void TControl::InvalidateLayout() {
   if (TForm* form = Form()) form->InvalidateLayout();
 }
 
-void TControl::ChildrenChanged() { InvalidateLayout(); }
+void TControl::ChildrenChanged() {
+  InvalidateLayout();
+  NotifyAccessible(TAccessibleEvent::ChildrenChanged);
+}
 
 void TControl::ParentChanged() { Realign(); }
 
@@ -216,6 +224,37 @@ TControl* TControl::ChildAtPoint(TPointF point) {
     if (TControl* hit = c->ObjectAtPoint(p)) return hit;
   }
   return nullptr;
+}
+
+TAccessibleState TControl::AccessibleState() const {
+  TAccessibleState s;
+  s.Focusable = FCanFocus;
+  s.Focused = IsFocused();
+  s.Enabled = AbsoluteEnabled();
+  s.Visible = AbsoluteVisible();
+  s.Offscreen = IsOffscreen(*this);
+  return s;
+}
+
+bool TControl::AccessibleExposed() const {
+  const TAccessibleRole role = AccessibleRole();
+  return role != TAccessibleRole::None && (role != TAccessibleRole::Image || !AccessibleName().empty());
+}
+
+TAccessible& TControl::Accessible() {
+  if (!FAccessible) FAccessible = std::make_unique<TControlAccessible>(*this);
+  return *FAccessible;
+}
+
+void TControl::NotifyAccessible(TAccessibleEvent event) {
+  TForm* form = Form();
+  if (!form || !form->AccessibleListened()) return;
+  for (TControl* c = this; c; c = c->ParentControl())
+    if (c->AccessibleExposed()) {
+      c->Accessible().Notify(event);
+      return;
+    }
+  form->AccessibleRoot()->Notify(event);
 }
 
 bool TControl::DispatchEvent(const TInputEvent& event) {

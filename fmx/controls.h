@@ -7,8 +7,11 @@
 // Input enters a control through DispatchEvent alone, which hands it to the
 // protected hook for its kind; the hooks do nothing unless overridden.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "fmx/accessibility.h"
 #include "fmx/canvas.h"
 #include "fmx/fmx_object.h"
 #include "fmx/input.h"
@@ -17,6 +20,7 @@
 namespace fmx {
 
 class TForm;
+class TControlAccessible;
 
 class TControl : public TFmxObject {
 public:
@@ -98,6 +102,22 @@ public:
   // Lays out the aligned children of this control, then theirs.
   virtual void RealignChildren();
 
+  // How assistive technology sees this control (fmx/accessibility.h). A
+  // control without a role is not exposed; its descendants are, in its place.
+  virtual TAccessibleRole AccessibleRole() const { return TAccessibleRole::None; }
+  // A name of the control's own (a label's text); empty for a control that
+  // its row's caption names.
+  virtual std::string AccessibleName() const { return {}; }
+  virtual TAccessibleState AccessibleState() const;
+  virtual std::vector<TAccessibleAction> AccessibleActions() const { return {}; }
+  // An image without a name is decoration and stays hidden.
+  bool AccessibleExposed() const;
+  // The control's accessible object, made on first use.
+  TAccessible& Accessible();
+  // Announces a change to the window's assistive technology, if any listens;
+  // an unexposed control speaks through its nearest exposed ancestor.
+  void NotifyAccessible(TAccessibleEvent event);
+
 protected:
   // Input hooks, in local coordinates.
   virtual void MouseDown(TMouseButton, TPointF) {}
@@ -135,6 +155,7 @@ private:
   bool FCanFocus = false;
   bool FClipChildren = false;
   int FTabOrder = -1;
+  std::unique_ptr<TControlAccessible> FAccessible;
 };
 
 // The factor applied to the opacity of a control that is not enabled.

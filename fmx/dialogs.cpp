@@ -17,7 +17,17 @@ constexpr float Pad = 20;
 
 class TMessageBoxHost : public IWindowHost {
 public:
-  explicit TMessageBoxHost(std::string text) : FText(std::move(text)) {}
+  TMessageBoxHost(const std::string& caption, std::string text)
+      : FText(std::move(text)), FAccessible(TAccessibleRole::Dialog, caption) {
+    // An alert: its text, then its one button, which has the focus.
+    FAccessibleText = &FAccessible.Add(std::make_unique<TAccessibleItem>(TAccessibleRole::Label, FText));
+    FAccessibleButton = &FAccessible.Add(std::make_unique<TAccessibleItem>(TAccessibleRole::Button, "OK"));
+    TAccessibleState focused;
+    focused.Focusable = focused.Focused = true;
+    FAccessibleButton->SetState(focused);
+    FAccessibleButton->SetAction(TAccessibleAction::Press, [this] { FDismissed = true; });
+    PlaceAccessibleItems();
+  }
 
   bool Dismissed() const { return FDismissed; }
   float Height() const {
@@ -42,7 +52,7 @@ public:
     text.Font.Size = 14;
     text.HorzAlign = TTextAlign::Leading;
     text.VertAlign = TTextAlign::Center;
-    canvas.FillText({Pad, Pad, FWidth - Pad, ButtonTop() - Pad / 2}, FText, text, 1);
+    canvas.FillText(TextRect(), FText, text, 1);
     TBrush face;
     face.Color = ButtonFace;
     const TRectF button = ButtonRect();
@@ -56,6 +66,7 @@ public:
   void ClientResized(float width, float height, float) override {
     FWidth = width;
     FHeight = height;
+    PlaceAccessibleItems();
   }
   void PointerEvent(const TPointerEvent& event) override {
     if (event.Kind == TPointerEvent::TKind::Down) FPressedOnButton = ButtonRect().Contains(event.Position);
@@ -67,8 +78,17 @@ public:
   }
   void CloseRequested() override { FDismissed = true; }
   std::string AccessibleText() const override { return FText; }
+  TAccessible* AccessibleRoot() override { return &FAccessible; }
+  void AnnounceOpened() { FAccessible.Notify(TAccessibleEvent::Opened); }
 
 private:
+  void PlaceAccessibleItems() {
+    FAccessible.SetBounds({0, 0, FWidth, FHeight});
+    FAccessibleText->SetBounds(TextRect());
+    FAccessibleButton->SetBounds(ButtonRect());
+    FAccessible.Notify(TAccessibleEvent::BoundsChanged);
+  }
+  TRectF TextRect() const { return {Pad, Pad, FWidth - Pad, ButtonTop() - Pad / 2}; }
   float ButtonTop() const { return FHeight - Pad - ButtonHeight; }
   TRectF ButtonRect() const { return TRectF::FromSize(FWidth - Pad - ButtonWidth, ButtonTop(), ButtonWidth, ButtonHeight); }
 
@@ -77,17 +97,21 @@ private:
   float FHeight = 160;
   bool FDismissed = false;
   bool FPressedOnButton = false;
+  TAccessibleItem FAccessible;
+  TAccessibleItem* FAccessibleText;
+  TAccessibleItem* FAccessibleButton;
 };
 
 }  // namespace
 
 void ShowMessageBox(const std::string& caption, const std::string& text, IPlatformWindow* owner) {
-  TMessageBoxHost host(text);
+  TMessageBoxHost host(caption, text);
   auto window = Platform().CreatePlatformWindow(host, TWindowKind::Dialog, owner);
   host.ClientResized(BoxWidth, host.Height(), 1);
   window->SetCaption(caption);
   window->SetClientSize(BoxWidth, host.Height());
   window->Show();
+  host.AnnounceOpened();
   Platform().RunModal([&host] { return host.Dismissed(); });
   window->Hide();
 }

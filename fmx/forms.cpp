@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fmx/control_accessible.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
@@ -23,6 +24,11 @@ TForm::TForm(rtl::TComponent* owner) : TFmxObject(owner), FRoot(std::make_unique
 
 TForm::~TForm() {
   FDestroying = true;
+  // The bridge lets go of the whole tree before any control goes.
+  if (FAccessible) {
+    FAccessible->Notify(TAccessibleEvent::Removed);
+    FAccessible->SetListener(nullptr);
+  }
   DestroyComponents();
   FRoot.reset();
   FWindow.reset();
@@ -31,6 +37,7 @@ TForm::~TForm() {
 void TForm::SetCaption(const std::string& caption) {
   FCaption = caption;
   if (FWindow) FWindow->SetCaption(caption);
+  if (AccessibleListened()) FAccessible->Notify(TAccessibleEvent::NameChanged);
 }
 
 void TForm::SetClientWidth(float width) {
@@ -90,6 +97,11 @@ void TForm::SetFocused(TControl* control) {
   InvalidateFocusMark();
   FFocused = control;
   InvalidateFocusMark();
+  if (!AccessibleListened()) return;
+  if (FFocused && FFocused->AccessibleExposed())
+    FFocused->Accessible().Notify(TAccessibleEvent::FocusChanged);
+  else
+    FAccessible->Notify(TAccessibleEvent::FocusChanged);
 }
 
 void TForm::SetFocusMarkVisible(bool visible) {
@@ -154,11 +166,14 @@ void TForm::InvalidateLayout() {
 void TForm::RealignIfNeeded() {
   // A layout pass may move scroll bars and ask for another one; two passes
   // settle it.
+  bool moved = false;
   for (int pass = 0; pass < 3 && FNeedsRealign; ++pass) {
     FNeedsRealign = false;
     FRoot->ApplyLayoutBounds({0, 0, FClientWidth, FClientHeight});
     FRoot->RealignChildren();
+    moved = true;
   }
+  if (moved && AccessibleListened()) FAccessible->Notify(TAccessibleEvent::BoundsChanged);
 }
 
 TControl* TForm::ObjectAtPoint(TPointF point) { return FRoot->ObjectAtPoint(point); }
@@ -167,6 +182,13 @@ void TForm::ControlRemoved(TControl* control) {
   if (FFocused == control) FFocused = nullptr;
   if (FCaptured == control) FCaptured = nullptr;
   if (FPressed == control) FPressed = nullptr;
+}
+
+bool TForm::AccessibleListened() const { return FAccessible && FAccessible->Listened(); }
+
+TAccessible* TForm::AccessibleRoot() {
+  if (!FAccessible) FAccessible = std::make_unique<TFormAccessible>(*this);
+  return FAccessible.get();
 }
 
 void TForm::Notification(rtl::TComponent* component, bool removing) {

@@ -16,6 +16,7 @@ namespace fmx {
 
 class TApplication;
 class TStyleBook;
+class TFormAccessible;
 
 class TForm : public TFmxObject, public IWindowHost {
 public:
@@ -68,12 +69,16 @@ public:
   // The topmost control under a point in client coordinates that takes the pointer.
   TControl* ObjectAtPoint(TPointF point);
 
+  // Whether a platform bridge listens to this form's accessible tree.
+  bool AccessibleListened() const;
+
   // IWindowHost: the window's input enters the controls here and only here.
   void PaintWindow(TCanvas& canvas, const TRectF& dirty) override;
   void ClientResized(float width, float height, float scale) override;
   void PointerEvent(const TPointerEvent& event) override;
   void KeyDown(const TKeyEvent& event) override;
   void CloseRequested() override;
+  TAccessible* AccessibleRoot() override;
 
 protected:
   void Notification(rtl::TComponent* component, bool removing) override;
@@ -117,6 +122,7 @@ private:
   bool FFocusMarkVisible = false;
   TControl* FCaptured = nullptr;
   TControl* FPressed = nullptr;
+  std::unique_ptr<TFormAccessible> FAccessible;
 };
 
 class TApplication : public rtl::TComponent {

@@ -54,6 +54,10 @@ public:
   TRectF FitRect(const TBitmapData& bitmap) const;
   TRectF FitRect(int bitmapWidth, int bitmapHeight) const;
 
+  // Without a name of its own an image is decoration, hidden from
+  // assistive technology.
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Image; }
+
   ~TImage() override;
 
 protected:

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "fmx/accessibility.h"
 #include "fmx/canvas.h"
 #include "fmx/input.h"
 #include "fmx/types.h"
@@ -32,6 +33,9 @@ public:
   virtual void CloseRequested() = 0;
   // Text that stands for the window's content, for assistive tools and tests.
   virtual std::string AccessibleText() const { return {}; }
+  // The root of the window's accessible tree, which the platform's bridge to
+  // assistive technology publishes and listens to; nullptr for none.
+  virtual TAccessible* AccessibleRoot() { return nullptr; }
 };
 
 enum class TWindowKind { Main, Dialog };

@@ -62,6 +62,7 @@ void TVertScrollBox::SetViewportY(float y) {
   if (y == FViewportY) return;
   FViewportY = y;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::BoundsChanged);
 }
 
 TRectF TVertScrollBox::ScrollBarThumb() const {

@@ -29,6 +29,8 @@ public:
   TPointF ChildrenOffset() const override { return {0, -FViewportY}; }
   void RealignChildren() override;
 
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::ScrollArea; }
+
 protected:
   void MouseDown(TMouseButton button, TPointF p) override;
   void MouseMove(TPointF p) override;
@@ -36,7 +38,6 @@ protected:
   bool MouseWheel(float delta) override;
   bool KeyDown(const TKeyEvent& event) override;
   void ScrollToShow(const TRectF& rect) override;
-
   void Paint(TCanvas& canvas, float opacity) override;
   void AfterPaintChildren(TCanvas& canvas, float opacity) override;
 

@@ -42,6 +42,7 @@ void TLabel::SetText(const std::string& text) {
   if (text == FText) return;
   FText = text;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::NameChanged);
 }
 
 void TLabel::SetStyleLookup(const std::string& lookup) {
@@ -97,13 +98,22 @@ void TSwitch::SetIsChecked(bool checked) {
   if (checked == FIsChecked) return;
   FIsChecked = checked;
   Repaint();
+  NotifyAccessible(TAccessibleEvent::StateChanged);
   if (FOnSwitch && !IsLoading()) FOnSwitch(this);
+}
+
+TAccessibleState TSwitch::AccessibleState() const {
+  TAccessibleState s = TControl::AccessibleState();
+  s.Checkable = true;
+  s.Checked = FIsChecked;
+  return s;
 }
 
 void TSwitch::Click() { SetIsChecked(!FIsChecked); }
 
 bool TSwitch::KeyDown(const TKeyEvent& event) {
-  if (event.Key != TKey::Space) return false;
+  // Space as for a check box, Return as a keyboard user expects of a switch.
+  if (event.Key != TKey::Space && event.Key != TKey::Return) return false;
   SetIsChecked(!FIsChecked);
   return true;
 }

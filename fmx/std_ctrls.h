@@ -12,12 +12,14 @@ namespace fmx {
 class TLayout : public TControl {
 public:
   explicit TLayout(rtl::TComponent* owner);
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Group; }
 };
 
 // A bar aligned to the top by default, drawn with the style's band.
 class TToolBar : public TControl {
 public:
   explicit TToolBar(rtl::TComponent* owner);
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Group; }
 
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
@@ -48,6 +50,9 @@ public:
   // The settings the text is drawn with.
   TTextLayout EffectiveTextSettings() const;
 
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Label; }
+  std::string AccessibleName() const override { return FText; }
+
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
 
@@ -70,6 +75,10 @@ public:
 
   float FixedWidth() const override;
   float FixedHeight() const override;
+
+  TAccessibleRole AccessibleRole() const override { return TAccessibleRole::Switch; }
+  TAccessibleState AccessibleState() const override;
+  std::vector<TAccessibleAction> AccessibleActions() const override { return {TAccessibleAction::Toggle}; }
 
 protected:
   void Click() override;

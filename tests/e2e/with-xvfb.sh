@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command against a private X server and stops the server afterwards:
 #   with-xvfb.sh CMD [ARGS...]
-# The server takes the first free display number (Xvfb -displayfd). Exits
-# with the command's code, or 77 (a skip for CTest) when Xvfb is missing.
+# The server takes the first free display number (Xvfb -displayfd); the
+# command gets no session bus. Exits with the command's code, or 77 (a skip
+# for CTest) when Xvfb is missing.
 set -uo pipefail
 
 if ! command -v Xvfb >/dev/null; then
@@ -40,5 +41,11 @@ fi
 
 export DISPLAY=":$(head -n1 "$workdir/display")"
 unset WAYLAND_DISPLAY
+# No session bus: neither the desktop's (its screen reader would meet the
+# program under test) nor one that GLib would start through X11 with
+# dbus-launch, and GTK an accessibility bus with it. A test that wants one
+# makes its own (dbus-run-session).
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$workdir/no-session-bus"
+unset AT_SPI_BUS_ADDRESS
 "$@"
 exit $?

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "backends/cairo/cairo_canvas.h"
+#include "backends/linux/gtk/accessibility_bridge.h"
 #include "backends/linux/gtk/gtk_platform.h"
 #include "fmx/objects.h"
 
@@ -39,6 +40,34 @@ bool MapKey(guint keyval, GdkModifierType state, fmx::TKeyEvent& event) {
   }
 }
 
+// A window whose accessible role is its host's: a message box reads as an
+// alert dialog.
+GtkWidget* NewWindow(fmx::IWindowHost& host) {
+  fmx::TAccessible* root = host.AccessibleRoot();
+  const GtkAccessibleRole role = root ? GtkRoleOf(root->Role()) : GTK_ACCESSIBLE_ROLE_WINDOW;
+  return GTK_WIDGET(g_object_new(GTK_TYPE_WINDOW, "accessible-role", role, nullptr));
+}
+
+// GTK_A11Y=none is the user's way to turn GTK's accessibility off;
+// VELORIA_ACCESSIBILITY_BRIDGE=0 turns off only ours, for the benchmark
+// that weighs it.
+bool AccessibilityWanted(fmx::IWindowHost& host) {
+  const char* a11y = std::getenv("GTK_A11Y");
+  const char* bridge = std::getenv("VELORIA_ACCESSIBILITY_BRIDGE");
+  return host.AccessibleRoot() && !(a11y && std::strcmp(a11y, "none") == 0) &&
+         !(bridge && std::strcmp(bridge, "0") == 0);
+}
+
+void DisconnectControllers(GtkWidget* widget, gpointer data) {
+  GListModel* controllers = gtk_widget_observe_controllers(widget);
+  for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+    GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+    g_signal_handlers_disconnect_by_data(controller, data);
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+}
+
 int XftDpi(GtkSettings* settings) {
   int dpi = -1;
   g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
@@ -55,12 +84,20 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
       FDrawingCache(drawingCache),
       FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")),
       FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
-      FWindow(gtk_window_new()),
+      FWindow(NewWindow(host)),
       FArea(gtk_drawing_area_new()),
       FSettings(gtk_settings_get_default()) {
   // The window is ours to destroy, not GTK's when it is closed.
   g_object_ref_sink(FWindow);
-  gtk_window_set_child(GTK_WINDOW(FWindow), FArea);
+  if (AccessibilityWanted(host)) {
+    // The proxies lie over the drawing area, which takes all the input.
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), FArea);
+    gtk_window_set_child(GTK_WINDOW(FWindow), overlay);
+    FAccessibility = std::make_unique<TAccessibilityBridge>(*host.AccessibleRoot(), GTK_OVERLAY(overlay), FArea);
+  } else {
+    gtk_window_set_child(GTK_WINDOW(FWindow), FArea);
+  }
   // The icon installed with the program under the hicolor theme, named
   // after the program's id like its desktop entry.
   gtk_window_set_icon_name(GTK_WINDOW(FWindow), AppId);
@@ -83,25 +120,24 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "leave", G_CALLBACK(OnLeave), this);
   gtk_widget_add_controller(FArea, motion);
+  // On the window, first: the keys reach us whichever widget has GTK's
+  // focus (a proxy follows ours), before GTK's own focus moves.
   GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
   g_signal_connect(keys, "key-pressed", G_CALLBACK(OnKeyPressed), this);
-  gtk_widget_add_controller(FArea, keys);
+  gtk_widget_add_controller(FWindow, keys);
 
   UpdateScale();
 }
 
 TGtkWindow::~TGtkWindow() {
+  FAccessibility.reset();
   if (FPaintIdle) g_source_remove(FPaintIdle);
   g_signal_handlers_disconnect_by_data(FSettings, this);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
-  GListModel* controllers = gtk_widget_observe_controllers(FArea);
-  for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
-    GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
-    g_signal_handlers_disconnect_by_data(controller, this);
-    g_object_unref(controller);
-  }
-  g_object_unref(controllers);
+  DisconnectControllers(FArea, this);
+  DisconnectControllers(FWindow, this);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FArea), nullptr, nullptr, nullptr);
   gtk_window_destroy(GTK_WINDOW(FWindow));
   g_object_unref(FWindow);
@@ -160,6 +196,7 @@ gboolean TGtkWindow::OnPaintIdle(gpointer self) {
 void TGtkWindow::UpdateScale() {
   FWindowScale = std::max(1, gtk_widget_get_scale_factor(FArea));
   FTextScale = DesktopScale(FWindowScale, XftDpi(FSettings)) / static_cast<float>(FWindowScale);
+  if (FAccessibility) FAccessibility->SetScale(FTextScale);
 }
 
 void TGtkWindow::Reallocate() { Reallocate(gtk_widget_get_width(FArea), gtk_widget_get_height(FArea)); }

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "backends/cairo/drawing_cache.h"
@@ -13,6 +14,8 @@
 #include "fmx/platform.h"
 
 namespace linux_gtk {
+
+class TAccessibilityBridge;
 
 class TGtkWindow : public fmx::IPlatformWindow {
 public:
@@ -33,6 +36,9 @@ public:
   GtkWindow* Native() const { return GTK_WINDOW(FWindow); }
   // Logical area repainted so far (sum of the painted rectangles).
   double RepaintedArea() const { return FRepaintedArea; }
+  // The bridge to assistive technology; nullptr when the host offers no
+  // accessible tree or the user turned GTK's accessibility off.
+  TAccessibilityBridge* Accessibility() const { return FAccessibility.get(); }
 
 private:
   static void OnResize(GtkDrawingArea* area, int width, int height, gpointer self);
@@ -66,6 +72,7 @@ private:
   GtkWidget* FWindow;
   GtkWidget* FArea;
   GtkSettings* FSettings;
+  std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
   fmx::TDirtyRegion FDirty;
   guint FPaintIdle = 0;
