@@ -4,8 +4,9 @@
 # more loosely, the Linux cairo drawing when that stage has built it); the
 # night light tints exactly 0.48 × (254, 27, 27) + 0.52 × what lies below
 # and leaves the header alone; the GPS switch still toggles through the
-# tint; the torch, without a camera, opens no window; WM_CLOSE ends the
-# program with exit code 0. One start of the program for all of it.
+# tint and repaints only itself; Tab and Space work the switches; the
+# torch, without a camera, opens no window; WM_CLOSE ends the program with
+# exit code 0. One start of the program for all of it.
 #   window_test.sh VELORIA-EXE POST-CLOSE-EXE WINDOWS-RENDER-EXE
 #   (under with-xvfb.sh, with the wine prefix of tools/wine-env.sh; the Linux
 #   drawing program in VELORIA_LINUX_RENDER when there is one)
@@ -93,6 +94,34 @@ paste -d ' ' <(e2e_pixels "$night") <(e2e_pixels "$gps") | awk -v top=$((E2E_ROW
     exit (inSwitch > 50 && outside == 0) ? 0 : 1
   }' || e2e_fail "the GPS switch did not toggle through the night light"
 
+# Only what changed is painted again: the switch, not the window.
+last=$(grep '^veloria-repaint' "$E2E_LOG" | tail -n1 | tr -d '\r')
+awk -v top=$((E2E_ROW_GPS + 17)) '{ exit !($2 >= 300 && $3 >= top - 4 && $2 + $4 <= 401 && $3 + $5 <= top + 32) }' <<<"$last" ||
+  e2e_fail "the GPS click repainted more than its switch: $last"
+echo "GPS click repainted: ${last#veloria-repaint }"
+
+# The keyboard: the click left the focus on the GPS switch; Tab moves it on
+# to the night light's (the tab order runs weather, GPS, night light,
+# torch) and Space turns the night light off. The window is then the one
+# first shown but for the GPS switch, now on, and the focus ring around the
+# night light's.
+keyboard=$E2E_WORK/keyboard.png
+before=$(e2e_repaints)
+xdotool windowfocus --sync "$E2E_WINDOW" key --window "$E2E_WINDOW" Tab space 2>/dev/null ||
+  e2e_fail "xdotool could not type into the window"
+e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of Tab and Space"
+sleep 0.5
+e2e_shot "$keyboard"
+paste -d ' ' <(e2e_pixels "$opened") <(e2e_pixels "$keyboard") | awk -v top=$((E2E_ROW_GPS + 17)) -v ring=$((E2E_ROW_NIGHT_LIGHT + 17)) '
+  $3 != $8 || $4 != $9 || $5 != $10 {
+    if ($1 >= 316 && $1 < 390 && $2 >= top - 4 && $2 < top + 32) inSwitch++
+    else if (!($1 >= 316 && $1 < 390 && $2 >= ring - 4 && $2 < ring + 32)) { outside++; if (!first) first = $1 "," $2 }
+  }
+  END {
+    printf "Tab, Space: night light off again; against the first screenshot %d pixels of the GPS switch differ, %d beyond the focus ring%s\n", inSwitch, outside, first ? " (first at " first ")" : ""
+    exit (inSwitch > 50 && outside == 0) ? 0 : 1
+  }' || e2e_fail "Tab and Space did not turn the night light off"
+
 windows_before=$(e2e_viewable_windows)
 e2e_click_switch "$E2E_ROW_TORCH"
 sleep 1
@@ -102,4 +131,4 @@ windows_after=$(e2e_viewable_windows)
 echo "torch without a camera: $windows_after top-level window(s) before and after"
 
 e2e_close "$E2E_WORK/close"
-echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, quiet torch, WM_CLOSE exits 0"
+echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, keyboard, quiet torch, WM_CLOSE exits 0"
