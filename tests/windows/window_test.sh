@@ -6,7 +6,8 @@
 # and leaves the header alone; the GPS switch still toggles through the
 # tint and repaints only itself; Tab and Space work the switches; the
 # torch, without a camera, opens no window; WM_CLOSE ends the program with
-# exit code 0. One start of the program for all of it.
+# exit code 0; at 144 DPI the window is 1.5 times larger. Two starts of the
+# program for all of it.
 #   window_test.sh VELORIA-EXE POST-CLOSE-EXE WINDOWS-RENDER-EXE
 #   (under with-xvfb.sh, with the wine prefix of tools/wine-env.sh; the Linux
 #   drawing program in VELORIA_LINUX_RENDER when there is one)
@@ -131,4 +132,16 @@ windows_after=$(e2e_viewable_windows)
 echo "torch without a camera: $windows_after top-level window(s) before and after"
 
 e2e_close "$E2E_WORK/close"
-echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, keyboard, quiet torch, WM_CLOSE exits 0"
+
+# At 144 DPI (a display scale of 1.5) the client area is 1.5 times larger:
+# the program is aware of the monitor's DPI and lays out at that scale.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  e2e_fail "could not set wine's DPI"
+E2E_CLEANUPS+=("wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f >/dev/null 2>&1")
+: >"$E2E_LOG"
+e2e_start "$E2E_WORK/veloria"
+size=$(xwininfo -id "$E2E_WINDOW" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = 602x852 ] || e2e_fail "at 144 DPI the window is $size, not 602 × 852"
+echo "window at 144 DPI: $size"
+e2e_close "$E2E_WORK/close"
+echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, keyboard, quiet torch, WM_CLOSE exits 0, scaled at 144 DPI"
