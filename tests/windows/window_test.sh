@@ -47,11 +47,12 @@ e2e_shot "$opened"
 wine "$windows_render" "$E2E_WORK/opened-windows.png" || e2e_fail "the Windows headless drawing failed"
 match windows-headless "$opened" "$E2E_WORK/opened-windows.png" 3% 455
 # cairo and pango against Direct2D and DirectWrite: the same shapes, colours
-# and images, but other glyph shapes and antialiasing, so the text and the
-# edges of the icons and switches differ; 6 % of the pixels by more than 10 %.
+# and images, but other glyph shapes and antialiasing, so the glyphs' edges
+# and the switches' rounded ends differ (about 1,700 pixels here); 2 % of
+# the pixels may differ by more than 10 %.
 if [ -n "$linux_render" ] && [ -x "$linux_render" ]; then
   "$linux_render" "$E2E_WORK/opened-linux.png" --font "DejaVu Sans" || e2e_fail "the Linux headless drawing failed"
-  match linux-cairo "$opened" "$E2E_WORK/opened-linux.png" 10% 13666
+  match linux-cairo "$opened" "$E2E_WORK/opened-linux.png" 10% 4555
 else
   echo "linux-cairo: not compared, the native stage has not built its headless drawing"
 fi
