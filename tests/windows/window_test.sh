@@ -108,11 +108,18 @@ echo "GPS click repainted: ${last#veloria-repaint }"
 # first shown but for the GPS switch, now on, and the focus ring around the
 # night light's.
 keyboard=$E2E_WORK/keyboard.png
-before=$(e2e_repaints)
-xdotool windowfocus --sync "$E2E_WINDOW" key --window "$E2E_WINDOW" Tab space 2>/dev/null ||
-  e2e_fail "xdotool could not type into the window"
-e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of Tab and Space"
+# Each key waits for the repaint of the one before: a key typed while wine
+# is still giving the window the focus would be lost.
+e2e_key() {
+  local before
+  before=$(e2e_repaints)
+  xdotool key --window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "xdotool could not type $1"
+  e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of $1"
+}
+xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || e2e_fail "xdotool could not focus the window"
 sleep 0.5
+e2e_key Tab
+e2e_key space
 e2e_shot "$keyboard"
 paste -d ' ' <(e2e_pixels "$opened") <(e2e_pixels "$keyboard") | awk -v top=$((E2E_ROW_GPS + 17)) -v ring=$((E2E_ROW_NIGHT_LIGHT + 17)) '
   $3 != $8 || $4 != $9 || $5 != $10 {
