@@ -10,6 +10,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/e2e_lib.sh"
+. "$here/wine_e2e.sh"
 msi=$1
 post_close=$2
 sources=$3
@@ -35,11 +36,8 @@ grep -Eq 'DisplayName +REG_SZ +Veloria$' <<<"$entry" || e2e_fail "no uninstall e
 grep -Eq 'DisplayVersion +REG_SZ +1\.0\.0$' <<<"$entry" || e2e_fail "the uninstall entry is not version 1.0.0"
 echo "uninstall entry: Veloria 1.0.0"
 
-printf '#!/bin/sh\nexec wine "%s"\n' "$target" >"$E2E_WORK/veloria"
-printf '#!/bin/sh\nexec wine "%s"\n' "$post_close" >"$E2E_WORK/close"
-chmod +x "$E2E_WORK/veloria" "$E2E_WORK/close"
-e2e_start "$E2E_WORK/veloria"
-e2e_close "$E2E_WORK/close"
+wine_start "$target"
+wine_close "$post_close"
 
 # The same package as version 1.0.1: it must replace 1.0.0, not sit beside it.
 cp "$sources"/veloria.wxs "$sources"/veloria.exe "$sources"/veloria.ico "$E2E_WORK"/

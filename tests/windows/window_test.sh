@@ -14,16 +14,13 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/e2e_lib.sh"
+. "$here/wine_e2e.sh"
 exe=$1
 post_close=$2
 windows_render=$3
 linux_render=${VELORIA_LINUX_RENDER:-}
 e2e_need wine xdotool import compare convert identify od xwininfo
 
-# The X window that wine makes is exactly the client area, as with GTK.
-printf '#!/bin/sh\nexec wine "%s"\n' "$exe" >"$E2E_WORK/veloria"
-printf '#!/bin/sh\nexec wine "%s"\n' "$post_close" >"$E2E_WORK/close"
-chmod +x "$E2E_WORK/veloria" "$E2E_WORK/close"
 
 # match NAME SHOT DRAWN FUZZ LIMIT: at most LIMIT pixels differ by more than FUZZ.
 match() {
@@ -34,7 +31,8 @@ match() {
   [ "$differing" -le "$limit" ] || e2e_fail "$name: $differing pixels differ (see $E2E_WORK/$name-diff.png with E2E_KEEP=1)"
 }
 
-e2e_start "$E2E_WORK/veloria"
+# The X window that wine makes is exactly the client area, as with GTK.
+wine_start "$exe"
 info=$(xwininfo -id "$E2E_WINDOW")
 size=$(awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}' <<<"$info")
 [ "$size" = 401x568 ] || e2e_fail "the window is not 401 × 568 but $size"
@@ -139,7 +137,7 @@ windows_after=$(e2e_viewable_windows)
   e2e_fail "$windows_before top-level window(s) before the torch click, $windows_after after: $(xwininfo -root -children)"
 echo "torch without a camera: $windows_after top-level window(s) before and after"
 
-e2e_close "$E2E_WORK/close"
+wine_close "$post_close"
 
 # At 144 DPI (a display scale of 1.5) the client area is 1.5 times larger:
 # the program is aware of the monitor's DPI and lays out at that scale.
@@ -147,9 +145,9 @@ wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/
   e2e_fail "could not set wine's DPI"
 E2E_CLEANUPS+=("wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f >/dev/null 2>&1")
 : >"$E2E_LOG"
-e2e_start "$E2E_WORK/veloria"
+wine_start "$exe"
 size=$(xwininfo -id "$E2E_WINDOW" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
 [ "$size" = 602x852 ] || e2e_fail "at 144 DPI the window is $size, not 602 × 852"
 echo "window at 144 DPI: $size"
-e2e_close "$E2E_WORK/close"
+wine_close "$post_close"
 echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, keyboard, quiet torch, WM_CLOSE exits 0, scaled at 144 DPI"
