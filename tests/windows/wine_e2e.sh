@@ -15,9 +15,11 @@ wine_start() {
   E2E_PID=$!
   e2e_wait_until 30 wine_find_window || e2e_fail "no window named Veloria within 30 s"
   e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
-  # The photograph is drawn by a second repaint, once the loop is idle.
-  e2e_wait_until 30 e2e_repainted_since 1 || e2e_fail "the background photograph was not drawn within 30 s"
+  # The photograph comes with a repaint once the loop is idle, unless the
+  # window marks a first frame that is already complete.
+  e2e_wait_until 30 wine_complete || e2e_fail "the background photograph was not drawn within 30 s"
 }
+wine_complete() { grep -q '^veloria-first-complete-frame' "$E2E_LOG" || e2e_repainted_since 1; }
 
 # wine_close POST-CLOSE-EXE: WM_CLOSE to the window, then exit code 0.
 wine_close() {
