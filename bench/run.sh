@@ -3,7 +3,9 @@
 # start-up (startup.sh), the cost of the accessibility bridge
 # (accessibility.sh), the weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
-# (repaint_bench.cpp). Builds the release tree build-release first.
+# (repaint_bench.cpp), and the Windows program's start-up under wine
+# (startup-windows.sh). Builds the release trees build-release and
+# build-windows first.
 # Usage: bash bench/run.sh   (RUNS for startup.sh, REPAINTS for the repaint
 # bench: 300 by default)
 set -euo pipefail
@@ -59,3 +61,7 @@ echo "  full repaint at 401 × 568 <= 2 ms: ${full_ms} ms median" \
   "($(verdict "$(awk -v t="$full_ms" 'BEGIN {print (t != "" && t <= 2)}')"))"
 echo "  one-label change repaints that label alone (<= ${label_area} px²): ${one_label} px²" \
   "($(verdict "$(awk -v a="$one_label" -v m=$label_area 'BEGIN {print (a != "" && a <= m)}')"))"
+
+echo
+echo "== Windows start-up under wine (bench/startup-windows.sh)"
+bash bench/startup-windows.sh

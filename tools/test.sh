@@ -6,8 +6,9 @@ cd "$(dirname "$0")/.."
 stages=(
   tools/test-native.sh
   tools/test-packages.sh
-  tools/test-fuzz.sh
+  tools/test-windows.sh
   tools/test-arm64.sh
+  tools/test-fuzz.sh
 )
 for stage in "${stages[@]}"; do
   echo "=== $stage"
