@@ -165,14 +165,6 @@ void TD2DCanvas::StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor
     FTarget.DrawLine(D2D1::Point2F(from.X, from.Y), D2D1::Point2F(to.X, to.Y), b, thickness);
 }
 
-void TD2DCanvas::FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) {
-  if (!Drawable(rect)) return;
-  if (ID2D1Brush* b = Solid(color, opacity))
-    FTarget.FillEllipse(D2D1::Ellipse(D2D1::Point2F((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2),
-                                      rect.Width() / 2, rect.Height() / 2),
-                        b);
-}
-
 void TD2DCanvas::DrawImage(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, bool mask, fmx::TAlphaColor color,
                            float opacity) {
   if (!Drawable(dest) || bitmap.Width() <= 0 || bitmap.Height() <= 0 || !(Clamp01(opacity) > 0)) return;

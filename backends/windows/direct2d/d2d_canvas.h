@@ -35,7 +35,6 @@ public:
   void StrokeRect(const fmx::TRectF& rect, fmx::TAlphaColor color, float thickness, float opacity) override;
   void StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor color, float thickness,
                   float opacity) override;
-  void FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity);
   void DrawBitmap(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, float opacity) override;
   void DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, fmx::TAlphaColor color,
                       float opacity) override;

@@ -28,13 +28,9 @@ TWin32Platform::TWin32Platform() {
   FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   InitWindowing();
   FLoop = std::make_unique<TWin32Loop>();
-  rtl::SetMainThread(FLoop.get());
-  fmx::SetPlatform(this);
 }
 
 TWin32Platform::~TWin32Platform() {
-  fmx::SetPlatform(nullptr);
-  rtl::SetMainThread(nullptr);
   FLoop.reset();
   if (FComStarted) CoUninitialize();
 }

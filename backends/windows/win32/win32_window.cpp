@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "backends/windows/direct2d/d2d_factories.h"
+#include "fmx/objects.h"
 #include "rtl/exception.h"
 
 namespace win32 {
@@ -230,6 +231,11 @@ void TWin32Window::Paint() {
     if (FFirstFrame) {
       FFirstFrame = false;
       if (TraceStartup()) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+    }
+    // The first frame that shows the whole window, images included.
+    if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
+      FFirstCompleteFrame = false;
+      if (TraceStartup()) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
     }
   }
   EndPaint(FWindow, &ps);

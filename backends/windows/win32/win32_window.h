@@ -53,6 +53,7 @@ private:
   std::vector<fmx::TRectF> FDirty;
   bool FTrackingLeave = false;
   bool FFirstFrame = true;
+  bool FFirstCompleteFrame = true;
 };
 
 // Registers the window class and makes the process aware of each monitor's

@@ -85,6 +85,7 @@ TEST(Win32Loop, AnErrorInACallbackGoesToTheLoopsHandlerAndTheLoopGoesOn) {
 
 TEST(Win32Platform, TheErrorDialogRunsModalUntilReturnDismissesIt) {
   win32::TWin32Platform platform;
+  fmx::SetPlatform(&platform);
   bool sawDialog = false;
   // What a user does: the dialog shows, Return closes it.
   platform.Loop().AddTimeout(50, [&] {
@@ -96,6 +97,7 @@ TEST(Win32Platform, TheErrorDialogRunsModalUntilReturnDismissesIt) {
   fmx::ShowMessageBox("Erreur", "Aucune caméra n'a de torche.", nullptr);
   EXPECT_TRUE(sawDialog);
   EXPECT_EQ(FindWindowW(nullptr, L"Erreur") && IsWindowVisible(FindWindowW(nullptr, L"Erreur")), false);
+  fmx::SetPlatform(nullptr);
 }
 
 }  // namespace
