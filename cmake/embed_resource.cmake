@@ -1,5 +1,8 @@
 # Writes a C++ file that places FILE's bytes in read-only data with the
-# assembler's .incbin and registers them under NAME.
+# assembler's .incbin and registers them under NAME. The PE assembler knows
+# neither .previous nor .pushsection: there the data section is left for
+# .text, and the compiler, which emits top-level asm before its own code,
+# names its sections again after it.
 file(SIZE ${FILE} size)
 string(MAKE_C_IDENTIFIER ${INDEX} sym)
 file(WRITE ${OUT}.tmp
@@ -17,7 +20,11 @@ __asm__(
   \"veloria_res_${sym}:\\n\"
   \".incbin \\\"${FILE}\\\"\\n\"
   \".byte 0\\n\"
+#if defined(_WIN32)
+  \".text\\n\");
+#else
   \".previous\\n\");
+#endif
 namespace {
 const bool registered = rtl::RegisterResource(\"${NAME}\", {veloria_res_${sym}, std::size_t{${size}}});
 }

@@ -43,7 +43,7 @@ void TApplication::Initialize() {
   rtl::SetModuleName(Platform().ModuleFileName());
   rtl::SetLoopExceptionHandler([this](std::exception_ptr error) { HandleException(error); });
   rtl::SetUnhandledErrorBox([](const std::string& title, const std::string& text) {
-    if (HasPlatform()) ShowMessageBox(title, text, nullptr);
+    if (HasPlatform() && !Platform().ShowSystemErrorBox(title, text)) ShowMessageBox(title, text, nullptr);
   });
   rtl::AddExitProc([this] { DestroyForms(); }, this);
 }

@@ -90,6 +90,14 @@ public:
   virtual std::string DefaultFontFamily() = 0;
   // The executable's file name, for error boxes.
   virtual std::string ModuleFileName() = 0;
+  // Shows the system's own box for an error that ends the program, where
+  // the system has one that users know (Windows); false when the framework
+  // should show its dialog instead.
+  virtual bool ShowSystemErrorBox(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+    return false;
+  }
 };
 
 // The integration of this process, set once by the main module (or a test).

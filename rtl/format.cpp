@@ -1,10 +1,7 @@
 #include "rtl/format.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <locale>
-#include <stdexcept>
 
 #include "rtl/exception.h"
 
@@ -81,29 +78,6 @@ std::size_t CharacterCount(const std::string& utf8) {
 }
 
 }  // namespace
-
-void InitFormatSettingsFromLocale() {
-  // Asking for "" lets the C library pick from LC_ALL, LC_NUMERIC and LANG;
-  // the numeric locale goes straight back to "C" so that nothing else in the
-  // process starts writing commas.
-  const char* chosen = std::setlocale(LC_NUMERIC, "");
-  std::string name = chosen ? chosen : "C";
-  std::setlocale(LC_NUMERIC, "C");
-  FormatSettings.DecimalSeparator = LocaleDecimalSeparator(name.c_str());
-}
-
-char32_t LocaleDecimalSeparator(const char* localeName) {
-  if (!localeName) return U'.';
-  try {
-    // The wide facet holds the whole character even when the locale writes
-    // it with several bytes, and reading it changes no global state.
-    std::locale locale(localeName);
-    wchar_t point = std::use_facet<std::numpunct<wchar_t>>(locale).decimal_point();
-    return point > 0 ? static_cast<char32_t>(point) : U'.';
-  } catch (const std::runtime_error&) {
-    return U'.';
-  }
-}
 
 std::string FormatFixed(double value, int decimals, char32_t separator) {
   if (std::isnan(value)) return "NAN";

@@ -33,7 +33,9 @@ fi
 
 # Locales the number-text tests read separators from (a comma, a full stop and
 # a multi-byte Arabic decimal separator), as written in /etc/locale.gen.
-[[ " ${groups[*]} " == *" base "* ]] || exit 0
+# wine takes the user's locale from the same environment, so the Windows
+# tests need them too.
+[[ " ${groups[*]} " == *" base "* || " ${groups[*]} " == *" windows "* ]] || exit 0
 locales=("fr_FR.UTF-8 UTF-8" "en_US.UTF-8 UTF-8" "ps_AF UTF-8")
 # locale -a prints fr_FR.utf8 for fr_FR.UTF-8: compare lower-cased without dashes.
 available=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')

@@ -1,8 +1,13 @@
 #include "backends/headless/headless_loop.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <poll.h>
+#endif
 
 #include <chrono>
+#include <stdexcept>
 
 namespace headless {
 
@@ -57,24 +62,52 @@ void THeadlessLoop::AdvanceTime(std::uint64_t ms) {
   RunQueued();
 }
 
+#if defined(_WIN32)
+// On Windows a watched descriptor is a waitable HANDLE (an event, a pipe's
+// overlapped event...): wait for the first, then ask each of the others
+// without waiting, so that every ready one is dispatched in one poll as
+// poll() does. WaitForMultipleObjects takes at most 64 handles.
+std::vector<std::size_t> THeadlessLoop::ReadyWatches(const std::vector<rtl::TNativeDescriptor>& descriptors, int timeoutMs) {
+  std::vector<std::size_t> ready;
+  if (descriptors.empty()) return ready;
+  if (descriptors.size() > MAXIMUM_WAIT_OBJECTS) throw std::length_error("too many watched handles");
+  std::vector<HANDLE> handles;
+  for (auto d : descriptors) handles.push_back(reinterpret_cast<HANDLE>(d));
+  DWORD first = WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), FALSE,
+                                       static_cast<DWORD>(timeoutMs));
+  if (first >= WAIT_OBJECT_0 + handles.size()) return ready;
+  for (std::size_t i = first - WAIT_OBJECT_0; i < handles.size(); ++i)
+    if (i == first - WAIT_OBJECT_0 || WaitForSingleObject(handles[i], 0) == WAIT_OBJECT_0) ready.push_back(i);
+  return ready;
+}
+#else
+std::vector<std::size_t> THeadlessLoop::ReadyWatches(const std::vector<rtl::TNativeDescriptor>& descriptors, int timeoutMs) {
+  std::vector<std::size_t> ready;
+  if (descriptors.empty()) return ready;
+  std::vector<pollfd> fds;
+  for (auto d : descriptors) fds.push_back({static_cast<int>(d), POLLIN, 0});
+  if (poll(fds.data(), fds.size(), timeoutMs) > 0)
+    for (std::size_t i = 0; i < fds.size(); ++i)
+      if (fds[i].revents) ready.push_back(i);
+  return ready;
+}
+#endif
+
 bool THeadlessLoop::PollDescriptors(int timeoutMs) {
   RunQueued();
-  std::vector<pollfd> fds;
+  std::vector<rtl::TNativeDescriptor> descriptors;
   std::vector<rtl::TLoopSource> ids;
   for (auto& [id, watch] : FWatches) {
-    fds.push_back({static_cast<int>(watch.Descriptor), POLLIN, 0});
+    descriptors.push_back(watch.Descriptor);
     ids.push_back(id);
   }
   bool dispatched = false;
-  if (poll(fds.data(), fds.size(), fds.empty() ? 0 : timeoutMs) > 0) {
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (!fds[i].revents) continue;
-      auto it = FWatches.find(ids[i]);
-      if (it == FWatches.end()) continue;  // removed by an earlier callback
-      auto callback = it->second.Callback;
-      rtl::RunGuarded(callback);
-      dispatched = true;
-    }
+  for (std::size_t i : ReadyWatches(descriptors, timeoutMs)) {
+    auto it = FWatches.find(ids[i]);
+    if (it == FWatches.end()) continue;  // removed by an earlier callback
+    auto callback = it->second.Callback;
+    rtl::RunGuarded(callback);
+    dispatched = true;
   }
   RunQueued();
   return dispatched;

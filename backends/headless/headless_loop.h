@@ -46,6 +46,9 @@ private:
     rtl::TNativeDescriptor Descriptor;
     std::function<void()> Callback;
   };
+  // Indexes of the descriptors that are ready, waiting up to timeoutMs.
+  static std::vector<std::size_t> ReadyWatches(const std::vector<rtl::TNativeDescriptor>& descriptors, int timeoutMs);
+
   std::uint64_t FNow = 0;
   rtl::TLoopSource FNextId = 1;
   std::map<rtl::TLoopSource, TTimeout> FTimeouts;

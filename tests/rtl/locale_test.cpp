@@ -13,6 +13,12 @@
 namespace {
 
 bool LocaleAvailable(const std::string& name) {
+#if defined(_WIN32)
+  // Windows knows every locale by name; skipping there would hide a wrong
+  // separator.
+  (void)name;
+  return true;
+#endif
   try {
     std::locale locale(name.c_str());
     return true;
@@ -50,6 +56,9 @@ TEST(LocaleSeparator, UnknownOrMissingLocaleGivesAFullStop) {
 }
 
 TEST(LocaleSeparator, MultiByteSeparatorIsOneCharacter) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows' locale data give no locale a separator beyond ASCII (ps-AF writes a comma)";
+#endif
   SKIP_WITHOUT_LOCALE("ps_AF");
   EXPECT_EQ(rtl::LocaleDecimalSeparator("ps_AF"), U'\u066B');
 }
@@ -89,6 +98,7 @@ TEST_F(UserLocale, EnvironmentChoosesTheSeparator) {
   rtl::FormatSettings.DecimalSeparator = U'?';
   rtl::InitFormatSettingsFromLocale();
   EXPECT_EQ(rtl::Utf8(rtl::FormatSettings.DecimalSeparator), expected);
+  EXPECT_EQ(rtl::Format("%3.2f", 1234.5678), std::string("1234") + expected + "57");
   EXPECT_EQ(CNumericLocale(), "C");
   EXPECT_EQ(PrintedHalf(), "1.5");
 }

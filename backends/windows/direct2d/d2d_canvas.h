@@ -1,0 +1,70 @@
+#pragma once
+// The canvas of the Windows backends: Direct2D in logical units on a render
+// target whose units are device pixels (96 DPI), DirectWrite for text. Its
+// meaning is the cairo canvas's: the same unit-square gradients, bitmap
+// filtering, text wrapping and ellipsis.
+
+#include <d2d1.h>
+#include <wrl/client.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/windows/direct2d/bitmap_cache.h"
+#include "fmx/canvas.h"
+
+namespace win_d2d {
+
+class TD2DCanvas : public fmx::TCanvas {
+public:
+  // target: between BeginDraw and EndDraw; the canvas leaves its transform
+  // and clips as it found them. bitmaps: the target's image cache.
+  TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps);
+  ~TD2DCanvas() override;
+  TD2DCanvas(const TD2DCanvas&) = delete;
+  TD2DCanvas& operator=(const TD2DCanvas&) = delete;
+
+  float Scale() const override { return FScale; }
+  void Save() override;
+  void Restore() override;
+  void Translate(float dx, float dy) override;
+  void IntersectClip(const fmx::TRectF& rect) override;
+
+  void FillRect(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity) override;
+  void FillRoundRect(const fmx::TRectF& rect, float radius, const fmx::TBrush& brush, float opacity) override;
+  void StrokeRect(const fmx::TRectF& rect, fmx::TAlphaColor color, float thickness, float opacity) override;
+  void StrokeLine(fmx::TPointF from, fmx::TPointF to, fmx::TAlphaColor color, float thickness,
+                  float opacity) override;
+  void FillEllipse(const fmx::TRectF& rect, fmx::TAlphaColor color, float opacity) override;
+  void DrawBitmap(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, float opacity) override;
+  void DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, fmx::TAlphaColor color,
+                      float opacity) override;
+  void FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
+                float opacity) override;
+  fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) override;
+
+private:
+  struct TState {
+    D2D1_MATRIX_3X2_F Transform;
+    int Clips;
+  };
+  // The brush for rect, or nullptr when nothing would show.
+  ID2D1Brush* Brush(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity);
+  ID2D1SolidColorBrush* Solid(fmx::TAlphaColor color, float opacity);
+  void DrawImage(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest, bool mask, fmx::TAlphaColor color,
+                 float opacity);
+  void PopClipsTo(int depth);
+
+  ID2D1RenderTarget& FTarget;
+  float FScale;
+  std::string FDefaultFamily;
+  TBitmapCache& FBitmaps;
+  D2D1_MATRIX_3X2_F FInitial;
+  D2D1_MATRIX_3X2_F FTransform;
+  int FClips = 0;
+  std::vector<TState> FSaved;
+  Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> FSolid;
+  Microsoft::WRL::ComPtr<ID2D1LinearGradientBrush> FGradient;
+};
+
+}  // namespace win_d2d

@@ -1,0 +1,75 @@
+#include "backends/windows/direct2d/d2d_surface.h"
+
+#include <cstring>
+
+#include "backends/windows/direct2d/d2d_canvas.h"
+#include "backends/windows/direct2d/d2d_factories.h"
+
+namespace win_d2d {
+
+TD2DSurface::TD2DSurface(int width, int height) : FWidth(std::max(width, 1)), FHeight(std::max(height, 1)) {
+  Check(WicFactory().CreateBitmap(UINT(FWidth), UINT(FHeight), GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
+                                  FBitmap.GetAddressOf()),
+        "la création d'une image WIC");
+  CreateTarget();
+}
+
+void TD2DSurface::CreateTarget() {
+  FBitmaps.Clear();
+  FTarget.Reset();
+  // 96 DPI: one unit of the target is one device pixel; the canvas scales.
+  const auto props = D2D1::RenderTargetProperties(
+      D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+      96, 96);
+  Check(D2DFactory().CreateWicBitmapRenderTarget(FBitmap.Get(), &props, FTarget.GetAddressOf()),
+        "Direct2D (CreateWicBitmapRenderTarget)");
+  // Grey antialiasing: ClearType needs an opaque background it knows.
+  FTarget->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+}
+
+void TD2DSurface::Paint(const std::vector<fmx::TRectF>& dirty, float scale, const std::string& defaultFamily,
+                        const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) {
+  if (dirty.empty()) return;
+  FTarget->BeginDraw();
+  for (const fmx::TRectF& r : dirty) {
+    FTarget->SetTransform(D2D1::Matrix3x2F::Identity());
+    FTarget->PushAxisAlignedClip(D2D1::RectF(r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale),
+                                 D2D1_ANTIALIAS_MODE_ALIASED);
+    // A window system hands over undefined pixels; clearing keeps a missed
+    // paint visible as transparency.
+    FTarget->Clear(D2D1::ColorF(0, 0, 0, 0));
+    {
+      TD2DCanvas canvas(*FTarget.Get(), scale, defaultFamily, FBitmaps);
+      paint(canvas, r);
+    }
+    FTarget->PopAxisAlignedClip();
+  }
+  const HRESULT hr = FTarget->EndDraw();
+  // The device went away (a driver update): the next paint starts afresh.
+  if (hr == static_cast<HRESULT>(D2DERR_RECREATE_TARGET))
+    CreateTarget();
+  else
+    Check(hr, "Direct2D (EndDraw)");
+}
+
+void TD2DSurface::WithPixels(const std::function<void(const unsigned char*, unsigned)>& use) const {
+  Microsoft::WRL::ComPtr<IWICBitmapLock> lock;
+  const WICRect all{0, 0, FWidth, FHeight};
+  Check(FBitmap->Lock(&all, WICBitmapLockRead, lock.GetAddressOf()), "la lecture d'une image WIC");
+  UINT stride = 0, size = 0;
+  BYTE* data = nullptr;
+  Check(lock->GetStride(&stride), "IWICBitmapLock::GetStride");
+  Check(lock->GetDataPointer(&size, &data), "IWICBitmapLock::GetDataPointer");
+  use(data, stride);
+}
+
+void TD2DSurface::CopyPixels(fmx::TBitmapData& out) const {
+  if (out.Width() != FWidth || out.Height() != FHeight) return;
+  WithPixels([&](const unsigned char* pixels, unsigned stride) {
+    for (int y = 0; y < FHeight; ++y)
+      std::memcpy(out.Pixels() + std::size_t(y) * std::size_t(FWidth), pixels + std::size_t(y) * stride,
+                  std::size_t(FWidth) * 4);
+  });
+}
+
+}  // namespace win_d2d

@@ -1,0 +1,51 @@
+#pragma once
+// Pixels in memory drawn with Direct2D: a WIC bitmap and its render target.
+// The window keeps its picture in one and copies the painted part to the
+// screen; the headless platform hands the same pixels to the tests, so both
+// draw through the very same code.
+
+#include <d2d1.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "backends/windows/direct2d/bitmap_cache.h"
+#include "fmx/canvas.h"
+
+namespace win_d2d {
+
+class TD2DSurface {
+public:
+  // width × height device pixels, transparent. Throws rtl::Exception when
+  // Direct2D cannot draw here (under wine, without a display).
+  TD2DSurface(int width, int height);
+
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+
+  // Clears each dirty rectangle (logical units, on whole device pixels) and
+  // paints it through a canvas clipped to it.
+  void Paint(const std::vector<fmx::TRectF>& dirty, float scale, const std::string& defaultFamily,
+             const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint);
+
+  // Copies the pixels (premultiplied ARGB) into out, which must have this
+  // size.
+  void CopyPixels(fmx::TBitmapData& out) const;
+  // Calls use with the pixels in place: premultiplied BGRA rows of stride
+  // bytes.
+  void WithPixels(const std::function<void(const unsigned char* pixels, unsigned stride)>& use) const;
+
+private:
+  void CreateTarget();
+
+  int FWidth;
+  int FHeight;
+  Microsoft::WRL::ComPtr<IWICBitmap> FBitmap;
+  Microsoft::WRL::ComPtr<ID2D1RenderTarget> FTarget;
+  TBitmapCache FBitmaps;
+};
+
+}  // namespace win_d2d

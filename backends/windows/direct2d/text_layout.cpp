@@ -1,0 +1,124 @@
+#include "backends/windows/direct2d/text_layout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "backends/windows/direct2d/d2d_factories.h"
+#include "backends/windows/direct2d/font_family.h"
+
+using Microsoft::WRL::ComPtr;
+
+namespace win_d2d {
+
+namespace {
+
+// Wider than any window: "no limit" for a layout that must not wrap.
+constexpr float Unbounded = 1e6f;
+
+float Positive(float v, float otherwise) { return std::isfinite(v) && v > 0 ? v : otherwise; }
+
+ComPtr<IDWriteTextFormat> TextFormat(const fmx::TFontSpec& font, const std::string& defaultFamily) {
+  const std::wstring family = InstalledFamily(Widen(font.Family.empty() ? defaultFamily : font.Family));
+  ComPtr<IDWriteTextFormat> format;
+  if (FAILED(DWriteFactory().CreateTextFormat(family.c_str(), nullptr,
+                                              font.Bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
+                                              font.Italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
+                                              DWRITE_FONT_STRETCH_NORMAL, Positive(font.Size, 12.0f), L"fr-fr",
+                                              format.GetAddressOf())))
+    return nullptr;
+  return format;
+}
+
+ComPtr<IDWriteTextLayout> NewLayout(std::string_view text, const fmx::TFontSpec& font, float width, float height,
+                                    const std::string& defaultFamily) {
+  ComPtr<IDWriteTextFormat> format = TextFormat(font, defaultFamily);
+  if (!format) return nullptr;
+  const std::wstring wide = Widen(text);
+  ComPtr<IDWriteTextLayout> layout;
+  if (FAILED(DWriteFactory().CreateTextLayout(wide.c_str(), static_cast<UINT32>(wide.size()), format.Get(), width,
+                                              height, layout.GetAddressOf())))
+    return nullptr;
+  return layout;
+}
+
+DWRITE_TEXT_ALIGNMENT Alignment(fmx::TTextAlign align) {
+  switch (align) {
+    case fmx::TTextAlign::Center: return DWRITE_TEXT_ALIGNMENT_CENTER;
+    case fmx::TTextAlign::Trailing: return DWRITE_TEXT_ALIGNMENT_TRAILING;
+    case fmx::TTextAlign::Leading: break;
+  }
+  return DWRITE_TEXT_ALIGNMENT_LEADING;
+}
+
+ComPtr<IDWriteTextLayout> BuildLayout(std::string_view text, const fmx::TTextLayout& settings, float width,
+                                      float height, const std::string& defaultFamily) {
+  // The height limits the lines only where the last one that fits ends
+  // with an ellipsis.
+  const float maxHeight = settings.Ellipsis && settings.WordWrap ? Positive(height, 0) : Unbounded;
+  ComPtr<IDWriteTextLayout> layout = NewLayout(text, settings.Font, Positive(width, 0), maxHeight, defaultFamily);
+  if (!layout) return nullptr;
+  layout->SetTextAlignment(Alignment(settings.HorzAlign));
+  // Wrapping breaks at words and, for a word longer than the line, inside it.
+  layout->SetWordWrapping(settings.WordWrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
+  if (settings.Ellipsis) {
+    ComPtr<IDWriteInlineObject> sign;
+    DWriteFactory().CreateEllipsisTrimmingSign(layout.Get(), sign.GetAddressOf());
+    const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
+    layout->SetTrimming(&trimming, sign.Get());
+  }
+  return layout;
+}
+
+class TLayoutCache {
+public:
+  ComPtr<IDWriteTextLayout> Find(const std::string& key) const {
+    auto it = FLayouts.find(key);
+    return it == FLayouts.end() ? nullptr : it->second;
+  }
+  void Add(const std::string& key, ComPtr<IDWriteTextLayout> layout) {
+    if (FLayouts.size() >= MaxLayouts) FLayouts.clear();
+    FLayouts.emplace(key, std::move(layout));
+  }
+
+private:
+  static constexpr std::size_t MaxLayouts = 128;
+  std::unordered_map<std::string, ComPtr<IDWriteTextLayout>> FLayouts;
+};
+
+std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, float width, float height,
+                      const std::string& defaultFamily) {
+  std::string key(text);
+  key += '\0';
+  key += layout.Font.Family.empty() ? defaultFamily : layout.Font.Family;
+  char settings[128];
+  std::snprintf(settings, sizeof settings, "|%a|%d%d|%d%d|%d|%a|%a", static_cast<double>(layout.Font.Size),
+                int(layout.Font.Bold), int(layout.Font.Italic), int(layout.WordWrap), int(layout.Ellipsis),
+                int(layout.HorzAlign), static_cast<double>(width), static_cast<double>(height));
+  return key + settings;
+}
+
+}  // namespace
+
+ComPtr<IDWriteTextLayout> CreateTextLayout(std::string_view text, const fmx::TTextLayout& layout, float width,
+                                           float height, const std::string& defaultFamily) {
+  static TLayoutCache cache;
+  const std::string key = LayoutKey(text, layout, width, height, defaultFamily);
+  if (ComPtr<IDWriteTextLayout> cached = cache.Find(key)) return cached;
+  ComPtr<IDWriteTextLayout> result = BuildLayout(text, layout, width, height, defaultFamily);
+  if (result) cache.Add(key, result);
+  return result;
+}
+
+fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+                        const std::string& defaultFamily) {
+  const bool wrap = std::isfinite(maxWidth) && maxWidth > 0;
+  ComPtr<IDWriteTextLayout> layout = NewLayout(text, font, wrap ? maxWidth : Unbounded, Unbounded, defaultFamily);
+  if (!layout) return {};
+  layout->SetWordWrapping(wrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
+  DWRITE_TEXT_METRICS metrics{};
+  if (FAILED(layout->GetMetrics(&metrics))) return {};
+  return {metrics.widthIncludingTrailingWhitespace, metrics.height};
+}
+
+}  // namespace win_d2d

@@ -1,0 +1,133 @@
+#include "backends/windows/win32/win32_loop.h"
+
+#include "rtl/exception.h"
+
+namespace win32 {
+
+namespace {
+constexpr UINT WM_RUN_QUEUED = WM_APP + 1;
+const wchar_t* const LoopClass = L"VeloriaLoop";
+}  // namespace
+
+TWin32Loop::TWin32Loop() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = LoopClass;
+  RegisterClassExW(&wc);  // fails harmlessly when a second loop registers again
+  FWindow = CreateWindowExW(0, LoopClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  if (!FWindow) throw rtl::Exception("impossible de créer la fenêtre de messages de la boucle");
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+TWin32Loop::~TWin32Loop() {
+  for (auto& [id, timer] : FTimers) KillTimer(FWindow, id);
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  DestroyWindow(FWindow);
+}
+
+LRESULT CALLBACK TWin32Loop::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* loop = reinterpret_cast<TWin32Loop*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (loop && message == WM_RUN_QUEUED) {
+    loop->RunQueued();
+    return 0;
+  }
+  if (loop && message == WM_TIMER) {
+    loop->FireTimer(wParam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void TWin32Loop::Queue(std::function<void()> callback) {
+  std::lock_guard<std::mutex> lock(FQueueLock);
+  FQueue.push_back(std::move(callback));
+  // One wake-up message however many callbacks wait behind it.
+  if (!FWakePosted) FWakePosted = PostMessageW(FWindow, WM_RUN_QUEUED, 0, 0) != 0;
+}
+
+void TWin32Loop::RunQueued() {
+  std::vector<std::function<void()>> batch;
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    batch.swap(FQueue);
+    FWakePosted = false;
+  }
+  for (auto& callback : batch) rtl::RunGuarded(callback);
+}
+
+rtl::TLoopSource TWin32Loop::AddTimeout(unsigned intervalMs, std::function<void()> callback) {
+  const rtl::TLoopSource id = FNextId++;
+  if (!SetTimer(FWindow, static_cast<UINT_PTR>(id), intervalMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : intervalMs,
+                nullptr))
+    throw rtl::Exception("le système refuse une minuterie");
+  FTimers[id] = std::move(callback);
+  return id;
+}
+
+void TWin32Loop::FireTimer(UINT_PTR id) {
+  auto it = FTimers.find(static_cast<rtl::TLoopSource>(id));
+  if (it == FTimers.end()) return;
+  // Copied: the callback may remove its own timer.
+  auto callback = it->second;
+  rtl::RunGuarded(callback);
+}
+
+rtl::TLoopSource TWin32Loop::WatchDescriptor(rtl::TNativeDescriptor descriptor, std::function<void()> onReady) {
+  HANDLE handle = reinterpret_cast<HANDLE>(descriptor);
+  if (!handle || handle == INVALID_HANDLE_VALUE) throw rtl::EArgumentException("handle invalide");
+  // MsgWaitForMultipleObjectsEx takes one handle fewer than the maximum.
+  if (FWatches.size() + 1 >= MAXIMUM_WAIT_OBJECTS) throw rtl::EArgumentException("trop de handles surveillés");
+  const rtl::TLoopSource id = FNextId++;
+  FWatches[id] = {handle, std::move(onReady)};
+  return id;
+}
+
+void TWin32Loop::Remove(rtl::TLoopSource source) {
+  if (FTimers.erase(source)) KillTimer(FWindow, static_cast<UINT_PTR>(source));
+  FWatches.erase(source);
+}
+
+void TWin32Loop::Iterate() {
+  std::vector<HANDLE> handles;
+  std::vector<rtl::TLoopSource> ids;
+  for (auto& [id, watch] : FWatches) {
+    handles.push_back(watch.Handle);
+    ids.push_back(id);
+  }
+  const DWORD count = static_cast<DWORD>(handles.size());
+  const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  if (r < WAIT_OBJECT_0 + count) {
+    auto it = FWatches.find(ids[r - WAIT_OBJECT_0]);
+    if (it != FWatches.end()) {
+      auto callback = it->second.Callback;
+      rtl::RunGuarded(callback);
+    }
+  }
+  MSG msg;
+  while (!FQuit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      FQuit = true;
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+void TWin32Loop::Run() {
+  while (!FQuit) Iterate();
+}
+
+void TWin32Loop::Quit() {
+  FQuit = true;
+  // Wakes a loop asleep in Iterate.
+  PostMessageW(FWindow, WM_NULL, 0, 0);
+}
+
+void TWin32Loop::RunUntil(const std::function<bool()>& finished) {
+  while (!FQuit && !finished()) Iterate();
+}
+
+}  // namespace win32

@@ -1,0 +1,79 @@
+#include "backends/windows/win32/win32_platform.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "backends/windows/direct2d/d2d_factories.h"
+#include "backends/windows/direct2d/font_family.h"
+#include "backends/windows/direct2d/wic_png.h"
+#include "backends/windows/win32/win32_loop.h"
+#include "backends/windows/win32/win32_window.h"
+
+namespace win32 {
+
+void ShowFatalErrorBox(const std::string& title, const std::string& text) {
+  // The box's own text wants Windows line breaks.
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  MessageBoxW(nullptr, win_d2d::Widen(crlf).c_str(), win_d2d::Widen(title).c_str(),
+              MB_OK | MB_ICONERROR | MB_TASKMODAL);
+}
+
+TWin32Platform::TWin32Platform() {
+  // The sensor and location services and WIC are COM servers, used from
+  // this thread.
+  FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  InitWindowing();
+  FLoop = std::make_unique<TWin32Loop>();
+  rtl::SetMainThread(FLoop.get());
+  fmx::SetPlatform(this);
+}
+
+TWin32Platform::~TWin32Platform() {
+  fmx::SetPlatform(nullptr);
+  rtl::SetMainThread(nullptr);
+  FLoop.reset();
+  if (FComStarted) CoUninitialize();
+}
+
+rtl::IMainThreadServices& TWin32Platform::Loop() { return *FLoop; }
+
+std::unique_ptr<fmx::IPlatformWindow> TWin32Platform::CreatePlatformWindow(fmx::IWindowHost& host,
+                                                                           fmx::TWindowKind kind,
+                                                                           fmx::IPlatformWindow* owner) {
+  return std::make_unique<TWin32Window>(host, kind, dynamic_cast<TWin32Window*>(owner), DefaultFontFamily());
+}
+
+void TWin32Platform::Run() { FLoop->Run(); }
+
+void TWin32Platform::Terminate() { FLoop->Quit(); }
+
+void TWin32Platform::RunModal(const std::function<bool()>& finished) { FLoop->RunUntil(finished); }
+
+std::shared_ptr<fmx::TBitmapData> TWin32Platform::DecodePng(std::span<const unsigned char> bytes) {
+  return win_d2d::DecodePng(bytes);
+}
+
+std::string TWin32Platform::DefaultFontFamily() {
+  if (FFontFamily.empty()) FFontFamily = win_d2d::InterfaceFontFamily();
+  return FFontFamily;
+}
+
+std::string TWin32Platform::ModuleFileName() {
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return "veloria.exe";
+  std::wstring full(path, n);
+  const auto slash = full.find_last_of(L"\\/");
+  return win_d2d::Narrow(slash == std::wstring::npos ? full : full.substr(slash + 1));
+}
+
+bool TWin32Platform::ShowSystemErrorBox(const std::string& title, const std::string& text) {
+  ShowFatalErrorBox(title, text);
+  return true;
+}
+
+}  // namespace win32

@@ -1,0 +1,327 @@
+#include "backends/windows/win32/win32_window.h"
+
+#include <dwmapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "backends/windows/direct2d/d2d_factories.h"
+#include "rtl/exception.h"
+
+namespace win32 {
+
+namespace {
+
+const wchar_t* const WindowClass = L"VeloriaForm";
+// One wheel notch moves the content three lines of 16 logical units.
+constexpr float WheelNotch = 48;
+// The immersive dark-mode attribute: 20 since Windows 10 20H1, 19 before.
+constexpr DWORD DarkModeAttribute = 20;
+constexpr DWORD DarkModeAttributeBefore20H1 = 19;
+
+// Functions of Windows 10 (1607 and later), looked up so that the program
+// still starts where they are missing.
+template <typename F>
+F User32(const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT WindowDpi(HWND hwnd) {
+  static auto getDpiForWindow = User32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (getDpiForWindow) {
+    const UINT dpi = getDpiForWindow(hwnd);
+    if (dpi > 0) return dpi;
+  }
+  HDC dc = GetDC(hwnd);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+  ReleaseDC(hwnd, dc);
+  return dpi > 0 ? UINT(dpi) : 96;
+}
+
+RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT dpi) {
+  RECT r{0, 0, width, height};
+  static auto adjustForDpi = User32<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  if (!adjustForDpi || !adjustForDpi(&r, style, FALSE, exStyle, dpi)) AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return r;
+}
+
+bool TraceStartup() {
+  static const bool on = [] {
+    const char* v = std::getenv("VELORIA_TRACE_STARTUP");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return on;
+}
+
+long long UnixMilliseconds() {
+  FILETIME ft;
+  GetSystemTimePreciseAsFileTime(&ft);
+  const unsigned long long t = (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return static_cast<long long>((t - 116444736000000000ull) / 10000);
+}
+
+int DeviceLength(float logical, float scale) {
+  const float v = std::ceil(logical * scale - 1e-3f);
+  return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
+}
+
+// The dirty rectangle widened to whole device pixels, in logical units.
+fmx::TRectF SnapToPixels(const fmx::TRectF& r, float scale) {
+  return {std::floor(r.Left * scale) / scale, std::floor(r.Top * scale) / scale, std::ceil(r.Right * scale) / scale,
+          std::ceil(r.Bottom * scale) / scale};
+}
+
+void AddDirty(std::vector<fmx::TRectF>& dirty, const fmx::TRectF& r) {
+  for (auto& d : dirty)
+    if (d.Intersect(r) == r) return;
+  dirty.push_back(r);
+  // Many small rectangles cost more to paint one by one than their union.
+  if (dirty.size() > 8) {
+    fmx::TRectF all;
+    for (auto& d : dirty) all = all.Union(d);
+    dirty.assign(1, all);
+  }
+}
+
+}  // namespace
+
+void InitWindowing() {
+  static auto setAwareness = User32<BOOL(WINAPI*)(HANDLE)>("SetProcessDpiAwarenessContext");
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2; fails harmlessly when the
+  // manifest has set it already.
+  if (setAwareness) setAwareness(reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-4)));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = TWin32Window::WindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hIcon = LoadIconW(wc.hInstance, L"MAINICON");
+  wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                             GetSystemMetrics(SM_CYSMICON), 0));
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = WindowClass;
+  RegisterClassExW(&wc);
+}
+
+TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32Window* owner, std::string fontFamily)
+    : FHost(host), FKind(kind), FOwner(owner), FFontFamily(std::move(fontFamily)) {
+  const bool dialog = kind == fmx::TWindowKind::Dialog;
+  const DWORD style = dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
+  FWindow = CreateWindowExW(dialog ? WS_EX_DLGMODALFRAME : 0, WindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, owner ? owner->Handle() : nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  if (!FWindow) throw rtl::Exception("impossible de créer une fenêtre");
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // A dark frame, so that the title bar does not dazzle at night.
+  const BOOL dark = TRUE;
+  if (FAILED(DwmSetWindowAttribute(FWindow, DarkModeAttribute, &dark, sizeof dark)))
+    DwmSetWindowAttribute(FWindow, DarkModeAttributeBefore20H1, &dark, sizeof dark);
+  FScale = WindowDpi(FWindow) / 96.0f;
+}
+
+TWin32Window::~TWin32Window() {
+  if (FOwner && FKind == fmx::TWindowKind::Dialog) EnableWindow(FOwner->Handle(), TRUE);
+  SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  DestroyWindow(FWindow);
+}
+
+void TWin32Window::SetCaption(const std::string& caption) {
+  SetWindowTextW(FWindow, win_d2d::Widen(caption).c_str());
+}
+
+void TWin32Window::SetClientSize(float width, float height) {
+  if (!std::isfinite(width) || !std::isfinite(height)) return;
+  const UINT dpi = WindowDpi(FWindow);
+  FScale = dpi / 96.0f;
+  const RECT r = WindowRectForClient(std::max(1, DeviceLength(width, FScale)), std::max(1, DeviceLength(height, FScale)),
+                                     DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)),
+                                     DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), dpi);
+  SetWindowPos(FWindow, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWin32Window::Show() {
+  if (FKind == fmx::TWindowKind::Dialog && FOwner) {
+    // Centred over its owner, which takes no input while the dialog shows.
+    RECT o, d;
+    GetWindowRect(FOwner->Handle(), &o);
+    GetWindowRect(FWindow, &d);
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    SetWindowPos(FWindow, nullptr, o.left + (o.right - o.left - w) / 2, o.top + (o.bottom - o.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EnableWindow(FOwner->Handle(), FALSE);
+  }
+  ShowWindow(FWindow, SW_SHOW);
+  Reallocate();
+  UpdateWindow(FWindow);
+  SetFocus(FWindow);
+}
+
+void TWin32Window::Hide() {
+  // The owner first, or Windows activates another program's window.
+  if (FOwner && FKind == fmx::TWindowKind::Dialog) EnableWindow(FOwner->Handle(), TRUE);
+  ShowWindow(FWindow, SW_HIDE);
+}
+
+void TWin32Window::Invalidate(const fmx::TRectF& rect) {
+  const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  if (clipped.IsEmpty() || !FSurface) return;
+  const fmx::TRectF snapped = SnapToPixels(clipped, FScale);
+  AddDirty(FDirty, snapped);
+  RECT r{LONG(std::lround(snapped.Left * FScale)), LONG(std::lround(snapped.Top * FScale)),
+         LONG(std::lround(snapped.Right * FScale)), LONG(std::lround(snapped.Bottom * FScale))};
+  InvalidateRect(FWindow, &r, FALSE);
+}
+
+void TWin32Window::Reallocate() {
+  RECT client;
+  GetClientRect(FWindow, &client);
+  const int w = client.right - client.left, h = client.bottom - client.top;
+  if (w <= 0 || h <= 0) return;  // minimised: keep the picture
+  FScale = WindowDpi(FWindow) / 96.0f;
+  if (FSurface && FSurface->Width() == w && FSurface->Height() == h && FWidth == w / FScale && FHeight == h / FScale)
+    return;
+  FWidth = w / FScale;
+  FHeight = h / FScale;
+  FSurface = std::make_unique<win_d2d::TD2DSurface>(w, h);
+  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
+  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  InvalidateRect(FWindow, nullptr, FALSE);
+}
+
+void TWin32Window::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(FWindow, &ps);
+  if (FSurface) {
+    auto dirty = std::move(FDirty);
+    FDirty.clear();
+    rtl::RunGuarded([&] {
+      FSurface->Paint(dirty, FScale, FFontFamily,
+                      [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); });
+    });
+    // The whole picture, with BeginPaint's clip keeping the copy to what
+    // needs it; a top-down DIB numbers its rows from the top.
+    FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = LONG(stride / 4);
+      info.bmiHeader.biHeight = -LONG(FSurface->Height());
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
+                    pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    });
+    if (FFirstFrame) {
+      FFirstFrame = false;
+      if (TraceStartup()) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+    }
+  }
+  EndPaint(FWindow, &ps);
+}
+
+fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }
+
+void TWin32Window::Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel) {
+  fmx::TPointerEvent e;
+  e.Kind = kind;
+  e.Position = ToLogical(GET_X_LPARAM(position), GET_Y_LPARAM(position));
+  e.Button = button;
+  e.WheelDelta = wheel;
+  rtl::RunGuarded([&] { FHost.PointerEvent(e); });
+}
+
+bool TWin32Window::Key(WPARAM virtualKey) {
+  fmx::TKeyEvent e;
+  e.Shift = GetKeyState(VK_SHIFT) < 0;
+  switch (virtualKey) {
+    case VK_TAB: e.Key = fmx::TKey::Tab; break;
+    case VK_SPACE: e.Key = fmx::TKey::Space; break;
+    case VK_RETURN: e.Key = fmx::TKey::Return; break;
+    case VK_ESCAPE: e.Key = fmx::TKey::Escape; break;
+    case VK_UP: e.Key = fmx::TKey::Up; break;
+    case VK_DOWN: e.Key = fmx::TKey::Down; break;
+    case VK_PRIOR: e.Key = fmx::TKey::PageUp; break;
+    case VK_NEXT: e.Key = fmx::TKey::PageDown; break;
+    case VK_HOME: e.Key = fmx::TKey::Home; break;
+    case VK_END: e.Key = fmx::TKey::End; break;
+    default: return false;
+  }
+  rtl::RunGuarded([&] { FHost.KeyDown(e); });
+  return true;
+}
+
+LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return w->Handle(message, wParam, lParam);
+}
+
+LRESULT TWin32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  using K = fmx::TPointerEvent::TKind;
+  switch (message) {
+    case WM_ERASEBKGND: return 1;  // every pixel is painted
+    case WM_PAINT: Paint(); return 0;
+    case WM_SIZE: Reallocate(); return 0;
+    case WM_DPICHANGED: {
+      // The system's suggested rectangle keeps the window's logical size on
+      // the new monitor; the resize that follows lays it out again.
+      const RECT* r = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(FWindow, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      FSurface.reset();
+      Reallocate();
+      return 0;
+    }
+    case WM_CLOSE: rtl::RunGuarded([&] { FHost.CloseRequested(); }); return 0;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
+      SetFocus(FWindow);
+      SetCapture(FWindow);
+      Pointer(K::Down, lParam, fmx::TMouseButton::Left);
+      return 0;
+    case WM_RBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Right); return 0;
+    case WM_MBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Middle); return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() == FWindow) ReleaseCapture();
+      Pointer(K::Up, lParam, fmx::TMouseButton::Left);
+      return 0;
+    case WM_RBUTTONUP: Pointer(K::Up, lParam, fmx::TMouseButton::Right); return 0;
+    case WM_MBUTTONUP: Pointer(K::Up, lParam, fmx::TMouseButton::Middle); return 0;
+    case WM_MOUSEMOVE:
+      if (!FTrackingLeave) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, FWindow, 0};
+        FTrackingLeave = TrackMouseEvent(&track) != 0;
+      }
+      Pointer(K::Move, lParam, fmx::TMouseButton::Left);
+      return 0;
+    case WM_MOUSELEAVE: {
+      FTrackingLeave = false;
+      fmx::TPointerEvent e;
+      e.Kind = K::Leave;
+      e.Position = {-1, -1};
+      rtl::RunGuarded([&] { FHost.PointerEvent(e); });
+      return 0;
+    }
+    case WM_MOUSEWHEEL: {
+      // The wheel's position comes in screen coordinates; a positive delta
+      // is a turn away from the user, which scrolls towards the start.
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ScreenToClient(FWindow, &p);
+      const float notches = GET_WHEEL_DELTA_WPARAM(wParam) / float(WHEEL_DELTA);
+      if (notches != 0) Pointer(K::Wheel, MAKELPARAM(p.x, p.y), fmx::TMouseButton::Left, -notches * WheelNotch);
+      return 0;
+    }
+    case WM_KEYDOWN:
+      if (Key(wParam)) return 0;
+      break;
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    default: break;
+  }
+  return DefWindowProcW(FWindow, message, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,62 @@
+#pragma once
+// A top-level Win32 window whose client area the framework paints through
+// the Direct2D canvas into memory; the painted part is then copied to the
+// screen. Aware of each monitor's DPI (per-monitor v2).
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backends/windows/direct2d/d2d_surface.h"
+#include "fmx/platform.h"
+
+namespace win32 {
+
+class TWin32Window : public fmx::IPlatformWindow {
+public:
+  // owner: the window a dialog is modal to, or nullptr.
+  TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32Window* owner, std::string fontFamily);
+  ~TWin32Window() override;
+  TWin32Window(const TWin32Window&) = delete;
+  TWin32Window& operator=(const TWin32Window&) = delete;
+
+  void SetCaption(const std::string& caption) override;
+  void SetClientSize(float width, float height) override;
+  void Show() override;
+  void Hide() override;
+  void Invalidate(const fmx::TRectF& rect) override;
+  float Scale() const override { return FScale; }
+
+  HWND Handle() const { return FWindow; }
+
+private:
+  friend void InitWindowing();
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Reallocate();
+  void Paint();
+  void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
+  bool Key(WPARAM virtualKey);
+  fmx::TPointF ToLogical(int x, int y) const;
+
+  fmx::IWindowHost& FHost;
+  fmx::TWindowKind FKind;
+  TWin32Window* FOwner;
+  std::string FFontFamily;
+  HWND FWindow = nullptr;
+  float FScale = 1;
+  float FWidth = 0;   // logical units
+  float FHeight = 0;
+  std::unique_ptr<win_d2d::TD2DSurface> FSurface;
+  std::vector<fmx::TRectF> FDirty;
+  bool FTrackingLeave = false;
+  bool FFirstFrame = true;
+};
+
+// Registers the window class and makes the process aware of each monitor's
+// DPI where the manifest has not already; called once by the platform.
+void InitWindowing();
+
+}  // namespace win32

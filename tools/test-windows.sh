@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Windows stage: cross-builds the program and its tests with mingw-w64 and
+# runs the tests under wine on a private X server (Direct2D needs a display).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh windows
+build=build-windows
+cmake --preset windows -DVELORIA_TESTS=ON >/dev/null
+cmake --build "$build"
+. tools/wine-env.sh "$build"
+trap wine_stop EXIT
+# One X server for the whole run; wine's processes stay up between tests.
+tests/e2e/with-xvfb.sh bash -c '
+  . tools/wine-env.sh "$1"
+  wine_boot
+  ctest --test-dir "$1" --output-on-failure --timeout 300
+' bash "$build"
