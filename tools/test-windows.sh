@@ -3,10 +3,9 @@
 # runs the tests under wine on a private X server (Direct2D needs a display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh windows
 build=build-windows
-cmake --preset windows -DVELORIA_TESTS=ON >/dev/null
-cmake --build "$build"
+# The program, its installer and the tests (VELORIA_TESTS is on by default).
+bash tools/build-windows.sh
 . tools/wine-env.sh "$build"
 trap wine_stop EXIT
 # One X server for the whole run; wine's processes stay up between tests.

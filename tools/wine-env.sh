@@ -3,7 +3,8 @@
 #   . tools/wine-env.sh BUILD_DIR
 export WINEPREFIX=$(cd "$1" && pwd)/wine
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# winemenubuilder would copy installed shortcuts into the host's own menus.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 
 # Starts the wine server to stay, and boots the prefix once: without this,

@@ -49,11 +49,19 @@ RECT WindowRectForClient(int width, int height, DWORD style, DWORD exStyle, UINT
   return r;
 }
 
+bool EnvFlag(const char* name) {
+  const char* v = std::getenv(name);
+  return v && std::strcmp(v, "1") == 0;
+}
+
+// The traces that the tests and benchmarks read from stderr, as on Linux.
 bool TraceStartup() {
-  static const bool on = [] {
-    const char* v = std::getenv("VELORIA_TRACE_STARTUP");
-    return v && std::strcmp(v, "1") == 0;
-  }();
+  static const bool on = EnvFlag("VELORIA_TRACE_STARTUP");
+  return on;
+}
+
+bool TraceRepaint() {
+  static const bool on = EnvFlag("VELORIA_TRACE_REPAINT");
   return on;
 }
 
@@ -203,6 +211,9 @@ void TWin32Window::Paint() {
       FSurface->Paint(dirty, FScale, FFontFamily,
                       [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); });
     });
+    if (TraceRepaint())
+      for (const fmx::TRectF& r : dirty)
+        std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
     // The whole picture, with BeginPaint's clip keeping the copy to what
     // needs it; a top-down DIB numbers its rows from the top.
     FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
@@ -222,6 +233,8 @@ void TWin32Window::Paint() {
     }
   }
   EndPaint(FWindow, &ps);
+  // The tests read the traces while the program runs.
+  if (TraceRepaint() || TraceStartup()) std::fflush(stderr);
 }
 
 fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }
