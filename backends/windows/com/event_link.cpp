@@ -4,12 +4,17 @@
 
 namespace wincom {
 
+// Runs inside COM calls: nothing may be thrown across them, so an event
+// that cannot be queued (no loop left, no memory) is dropped.
 void TEventLink::Post(std::function<void()> deliver) {
   std::lock_guard<std::mutex> lock(FMutex);
-  if (FCut) return;
-  rtl::MainThread().Queue([self = shared_from_this(), deliver = std::move(deliver)] {
-    if (!self->IsCut()) deliver();
-  });
+  if (FCut || !rtl::HasMainThread()) return;
+  try {
+    rtl::MainThread().Queue([self = shared_from_this(), deliver = std::move(deliver)] {
+      if (!self->IsCut()) deliver();
+    });
+  } catch (...) {
+  }
 }
 
 void TEventLink::Cut() {
