@@ -148,6 +148,7 @@ TEST_F(WindowsWindow, PositionsFromTheLocationServiceFillTheThreeLabels) {
     EXPECT_EQ(Form->lblAltitude->Text(), "Altitude :  NAN m");
     EXPECT_EQ(rtl::FormatSettings.DecimalSeparator, U',');
   });
+  EXPECT_FALSE(FakeLocation->HasSink());  // closed with the GPS on
   EXPECT_TRUE(Platform.Dialogs.empty());
 }
 
