@@ -1,9 +1,12 @@
 #include "backends/windows/location/location_api_sensor.h"
 
+#include <sensors.h>
+
 #include <cmath>
 #include <limits>
 
 #include "backends/windows/com/com_object.h"
+#include "backends/windows/com/prop_number.h"
 #include "rtl/program.h"
 
 namespace location_api {
@@ -19,8 +22,14 @@ bool ReadLatLong(ILocationReport* report, double& latitude, double& longitude, d
   DOUBLE lat = NaN, lon = NaN, alt = NaN;
   if (FAILED(latLong->GetLatitude(&lat)) || FAILED(latLong->GetLongitude(&lon))) return false;
   if (!std::isfinite(lat) || !std::isfinite(lon)) return false;
-  // A report without altitude fails GetAltitude (ERROR_NO_DATA).
-  if (FAILED(latLong->GetAltitude(&alt)) || !std::isfinite(alt)) alt = NaN;
+  // Above mean sea level where the receiver says so, as elsewhere in the
+  // program; GetAltitude is above the reference ellipsoid, which can differ
+  // by up to a hundred metres. A report without altitude fails both.
+  if (auto seaLevel = wincom::NumberIn(latLong.Get(), &ILatLongReport::GetValue, SENSOR_DATA_TYPE_ALTITUDE_SEALEVEL_METERS);
+      seaLevel && std::isfinite(*seaLevel))
+    alt = *seaLevel;
+  else if (FAILED(latLong->GetAltitude(&alt)) || !std::isfinite(alt))
+    alt = NaN;
   latitude = lat;
   longitude = lon;
   altitude = alt;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "backends/windows/com/com_object.h"
+#include "backends/windows/com/prop_number.h"
 #include "rtl/program.h"
 
 namespace sensor_api {
@@ -17,34 +18,9 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double HectopascalsPerBar = 1000;
 
-// A number of a data report, whatever numeric type the driver chose; NaN for
-// anything else and for infinities.
-double NumberOf(const PROPVARIANT& value) {
-  double number = NaN;
-  switch (value.vt) {
-    case VT_R8: number = value.dblVal; break;
-    case VT_R4: number = value.fltVal; break;
-    case VT_I1: number = value.cVal; break;
-    case VT_UI1: number = value.bVal; break;
-    case VT_I2: number = value.iVal; break;
-    case VT_UI2: number = value.uiVal; break;
-    case VT_I4: number = value.lVal; break;
-    case VT_UI4: number = value.ulVal; break;
-    case VT_INT: number = value.intVal; break;
-    case VT_UINT: number = value.uintVal; break;
-    default: break;
-  }
-  return std::isfinite(number) ? number : NaN;
-}
-
 // The value of one key in a report; nothing when the report lacks it.
 std::optional<double> ValueOf(ISensorDataReport* report, const PROPERTYKEY& key) {
-  PROPVARIANT value;
-  PropVariantInit(&value);
-  if (FAILED(report->GetSensorValue(key, &value))) return std::nullopt;
-  const double number = NumberOf(value);
-  PropVariantClear(&value);
-  return number;
+  return wincom::NumberIn(report, &ISensorDataReport::GetSensorValue, key);
 }
 
 bool Supports(ISensor* sensor, const PROPERTYKEY& key) {

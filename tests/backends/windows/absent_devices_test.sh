@@ -21,33 +21,38 @@ chmod +x "$E2E_WORK/veloria" "$E2E_WORK/close"
 # The readout panels' pixels, GPS (y 235..370) and weather (y 432..568).
 panels() { e2e_pixels "$1" | awk '$2 >= 235 && $2 < 370 || $2 >= 432' | md5sum; }
 
-# steady FILE: a screenshot once two in a row are the same (the first
-# frames may still be drawing the background).
+# steady FILE: a screenshot once it has stayed the same for a second (the
+# first frames may still be drawing the background).
 steady() {
-  local previous="" now
-  for _ in $(seq 1 50); do
+  local previous="" now same=0
+  for _ in $(seq 1 40); do
     e2e_shot "$1"
     now=$(md5sum <"$1")
-    [ "$now" = "$previous" ] && return 0
+    if [ "$now" = "$previous" ]; then
+      same=$((same + 1))
+      [ $same -ge 4 ] && return 0
+    else
+      same=0
+    fi
     previous=$now
-    sleep 0.1
+    sleep 0.25
   done
   e2e_fail "the window does not settle"
 }
 
 e2e_start "$E2E_WORK/veloria"
 windows=$(e2e_viewable_windows)
+# The torch's row lies outside the panels: its click comes first.
+e2e_click_switch "$E2E_ROW_TORCH"
 steady "$E2E_WORK/before.png"
-
-for row in "$E2E_ROW_TORCH" "$E2E_ROW_GPS" "$E2E_ROW_WEATHER"; do
-  e2e_click_switch "$row"
-done
+e2e_click_switch "$E2E_ROW_GPS"
+e2e_click_switch "$E2E_ROW_WEATHER"
 # Two weather ticks, and time for a location report that will not come.
 sleep 2.5
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended after the switches were turned on"
 [ "$(e2e_viewable_windows)" -eq "$windows" ] || e2e_fail "a window opened beside the main window"
 e2e_shot "$E2E_WORK/on.png"
-# The switches moved, the panels stayed as they were.
+# The GPS and weather switches moved, the panels stayed as they were.
 [ "$(e2e_pixels "$E2E_WORK/before.png" | md5sum)" != "$(e2e_pixels "$E2E_WORK/on.png" | md5sum)" ] ||
   e2e_fail "the switches did not move"
 [ "$(panels "$E2E_WORK/before.png")" = "$(panels "$E2E_WORK/on.png")" ] ||

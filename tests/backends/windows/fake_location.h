@@ -5,6 +5,8 @@
 
 #include <windows.h>
 #include <locationapi.h>
+#include <propvarutil.h>
+#include <sensors.h>
 
 #include <atomic>
 #include <cmath>
@@ -19,8 +21,11 @@ namespace wintest {
 
 class TFakeLatLongReport final : public wincom::TComObject<ILatLongReport> {
 public:
-  TFakeLatLongReport(double latitude, double longitude, std::optional<double> altitude)
-      : FLatitude(latitude), FLongitude(longitude), FAltitude(altitude) {}
+  // altitude: above the ellipsoid, as GetAltitude gives it; seaLevel: the
+  // data field that receivers with a geoid model add.
+  TFakeLatLongReport(double latitude, double longitude, std::optional<double> altitude,
+                     std::optional<double> seaLevel = std::nullopt)
+      : FLatitude(latitude), FLongitude(longitude), FAltitude(altitude), FSeaLevel(seaLevel) {}
 
   HRESULT STDMETHODCALLTYPE GetSensorID(SENSOR_ID* id) override {
     *id = GUID_NULL;
@@ -30,7 +35,11 @@ public:
     GetSystemTime(time);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY, PROPVARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override {
+    const PROPERTYKEY& seaLevel = SENSOR_DATA_TYPE_ALTITUDE_SEALEVEL_METERS;
+    if (!FSeaLevel || key.fmtid != seaLevel.fmtid || key.pid != seaLevel.pid) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    return InitPropVariantFromDouble(*FSeaLevel, value);
+  }
   HRESULT STDMETHODCALLTYPE GetLatitude(DOUBLE* value) override { return (*value = FLatitude), S_OK; }
   HRESULT STDMETHODCALLTYPE GetLongitude(DOUBLE* value) override { return (*value = FLongitude), S_OK; }
   HRESULT STDMETHODCALLTYPE GetErrorRadius(DOUBLE* value) override { return (*value = 10), S_OK; }
@@ -55,6 +64,7 @@ protected:
 private:
   double FLatitude, FLongitude;
   std::optional<double> FAltitude;
+  std::optional<double> FSeaLevel;
 };
 
 class TFakeLocation final : public wincom::TComObject<ILocation> {
@@ -108,8 +118,10 @@ public:
     return bool(FEvents);
   }
   // Calls the sink from a new thread and waits for that call to return.
-  void Report(double latitude, double longitude, std::optional<double> altitude) {
-    auto report = wincom::TComPtr<ILocationReport>::Attach(new TFakeLatLongReport(latitude, longitude, altitude));
+  void Report(double latitude, double longitude, std::optional<double> altitude,
+              std::optional<double> seaLevel = std::nullopt) {
+    auto report =
+        wincom::TComPtr<ILocationReport>::Attach(new TFakeLatLongReport(latitude, longitude, altitude, seaLevel));
     auto events = Sink();
     {
       std::lock_guard<std::mutex> lock(FMutex);

@@ -77,6 +77,18 @@ TEST_F(LocationApi, ReportsReachTheWindowOnItsOwnThreadWithTheirAltitude) {
   EXPECT_EQ(FakeLocation->PermissionRequests, 0);
 }
 
+// A receiver with a geoid model adds the height above sea level, which the
+// window shows, as it does gpsd's; the ellipsoid height is the fallback.
+TEST_F(LocationApi, TheAltitudeAboveSeaLevelIsPreferredWhereTheReportHasIt) {
+  Component.SetActive(true);
+  FakeLocation->Report(48.8566, 2.3522, 80.5, 35);
+  ASSERT_TRUE(WaitForEvents(1));
+  EXPECT_DOUBLE_EQ(Seen[0].Altitude, 35);
+  FakeLocation->Report(-22.9068, -43.1729, 3.5, NAN);
+  ASSERT_TRUE(WaitForEvents(2));
+  EXPECT_DOUBLE_EQ(Seen[1].Altitude, 3.5);
+}
+
 TEST_F(LocationApi, DeniedAccessShowsNothingAndPositionsResumeWhenTheServiceRunsAgain) {
   Component.SetActive(true);
   FakeLocation->Report(48.8566, 2.3522, 35);
