@@ -2,7 +2,9 @@
 # All the program's benchmark figures in one run, each beside its target:
 # start-up (startup.sh), the weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
-# (repaint_bench.cpp). Builds the release tree build-release first.
+# (repaint_bench.cpp), and the Windows program's start-up under wine
+# (startup-windows.sh). Builds the release trees build-release and
+# build-windows first.
 # Usage: bash bench/run.sh   (RUNS for startup.sh, REPAINTS for the repaint
 # bench: 300 by default)
 set -euo pipefail
@@ -54,3 +56,7 @@ echo "  full repaint at 401 × 568 <= 2 ms: ${full_ms} ms median" \
   "($(verdict "$(awk -v t="$full_ms" 'BEGIN {print (t != "" && t <= 2)}')"))"
 echo "  one-label change repaints that label alone (<= ${label_area} px²): ${one_label} px²" \
   "($(verdict "$(awk -v a="$one_label" -v m=$label_area 'BEGIN {print (a != "" && a <= m)}')"))"
+
+echo
+echo "== Windows start-up under wine (bench/startup-windows.sh)"
+bash bench/startup-windows.sh

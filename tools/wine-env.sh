@@ -10,7 +10,7 @@ mkdir -p "$WINEPREFIX"
 # Starts the wine server to stay, and boots the prefix once: without this,
 # the first test would wait on wine's service processes (and ctest with it).
 wine_boot() {
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   wine cmd /c exit >/dev/null 2>&1 || true
 }
 

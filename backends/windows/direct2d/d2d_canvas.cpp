@@ -104,12 +104,25 @@ ID2D1Brush* TD2DCanvas::Brush(const fmx::TRectF& rect, const fmx::TBrush& brush,
                                                       collection.GetAddressOf())))
         return nullptr;
       // The positions live in the rectangle's unit square, and so does the
-      // gradient: the brush maps that square onto the rectangle, so a
-      // diagonal one meets the other two corners half-way.
-      const auto props = D2D1::LinearGradientBrushProperties(D2D1::Point2F(g.StartPosition.X, g.StartPosition.Y),
-                                                             D2D1::Point2F(g.StopPosition.X, g.StopPosition.Y));
-      const auto brushProps = D2D1::BrushProperties(
-          1.0f, D2D1::Matrix3x2F::Scale(rect.Width(), rect.Height()) * D2D1::Matrix3x2F::Translation(rect.Left, rect.Top));
+      // gradient: a diagonal one meets the other two corners half-way,
+      // whatever the rectangle's proportions. A brush transform that scales
+      // unevenly would say so, but wine draws its lines of equal colour
+      // square to the gradient on screen; the same gradient is written here
+      // in the rectangle's own units instead. With t = a·x + b·y + c the
+      // gradient's parameter (x, y in units), the end point is the start's
+      // image plus (a, b) / (a² + b²).
+      const float w = rect.Width(), h = rect.Height();
+      const float dx = g.StopPosition.X - g.StartPosition.X, dy = g.StopPosition.Y - g.StartPosition.Y;
+      const float length2 = dx * dx + dy * dy;
+      const D2D1_POINT_2F start =
+          D2D1::Point2F(rect.Left + g.StartPosition.X * w, rect.Top + g.StartPosition.Y * h);
+      D2D1_POINT_2F stop = start;
+      if (length2 > 0) {
+        const float a = dx / (w * length2), b = dy / (h * length2);
+        stop = D2D1::Point2F(start.x + a / (a * a + b * b), start.y + b / (a * a + b * b));
+      }
+      const auto props = D2D1::LinearGradientBrushProperties(start, stop);
+      const auto brushProps = D2D1::BrushProperties(1.0f);
       FGradient.Reset();
       if (FAILED(FTarget.CreateLinearGradientBrush(props, brushProps, collection.Get(), FGradient.GetAddressOf())))
         return nullptr;

@@ -1,5 +1,7 @@
 #include "backends/windows/direct2d/d2d_surface.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "backends/windows/direct2d/d2d_canvas.h"
@@ -69,6 +71,21 @@ void TD2DSurface::CopyPixels(fmx::TBitmapData& out) const {
     for (int y = 0; y < FHeight; ++y)
       std::memcpy(out.Pixels() + std::size_t(y) * std::size_t(FWidth), pixels + std::size_t(y) * stride,
                   std::size_t(FWidth) * 4);
+  });
+}
+
+void TD2DSurface::CopyPixels(fmx::TBitmapData& out, const std::vector<fmx::TRectF>& rects, float scale) const {
+  if (out.Width() != FWidth || out.Height() != FHeight) return;
+  WithPixels([&](const unsigned char* pixels, unsigned stride) {
+    for (const fmx::TRectF& r : rects) {
+      const int left = std::clamp(int(std::floor(r.Left * scale)), 0, FWidth);
+      const int right = std::clamp(int(std::ceil(r.Right * scale)), 0, FWidth);
+      const int top = std::clamp(int(std::floor(r.Top * scale)), 0, FHeight);
+      const int bottom = std::clamp(int(std::ceil(r.Bottom * scale)), 0, FHeight);
+      for (int y = top; y < bottom && right > left; ++y)
+        std::memcpy(out.Pixels() + std::size_t(y) * std::size_t(FWidth) + std::size_t(left),
+                    pixels + std::size_t(y) * stride + std::size_t(left) * 4, std::size_t(right - left) * 4);
+    }
   });
 }
 

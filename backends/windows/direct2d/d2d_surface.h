@@ -32,8 +32,10 @@ public:
              const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint);
 
   // Copies the pixels (premultiplied ARGB) into out, which must have this
-  // size.
+  // size: all of them, or those of the given rectangles (logical units at
+  // scale, widened to whole pixels).
   void CopyPixels(fmx::TBitmapData& out) const;
+  void CopyPixels(fmx::TBitmapData& out, const std::vector<fmx::TRectF>& rects, float scale) const;
   // Calls use with the pixels in place: premultiplied BGRA rows of stride
   // bytes.
   void WithPixels(const std::function<void(const unsigned char* pixels, unsigned stride)>& use) const;

@@ -118,7 +118,8 @@ fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float
   layout->SetWordWrapping(wrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
   DWRITE_TEXT_METRICS metrics{};
   if (FAILED(layout->GetMetrics(&metrics))) return {};
-  return {metrics.widthIncludingTrailingWhitespace, metrics.height};
+  // A wrapped line's closing space hangs past the width, as with pango.
+  return {wrap ? metrics.width : metrics.widthIncludingTrailingWhitespace, metrics.height};
 }
 
 }  // namespace win_d2d

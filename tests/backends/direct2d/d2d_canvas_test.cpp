@@ -1,12 +1,21 @@
+// The Direct2D canvas draws with the cairo canvas's meaning: the same
+// gradients, blending, outlines, bitmaps and text rules.
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "backends/windows/direct2d/d2d_surface.h"
 #include "backends/windows/direct2d/font_family.h"
+#include "backends/windows/direct2d/text_layout.h"
+#include "backends/windows/direct2d/wic_png.h"
 
 namespace {
+
+using fmx::TRectF;
 
 struct TRgba {
   int R, G, B, A;
@@ -21,33 +30,149 @@ TRgba At(const fmx::TBitmapData& pixels, int x, int y) {
   return {un((p >> 16) & 0xFF), un((p >> 8) & 0xFF), un(p & 0xFF), a};
 }
 
-class Direct2DCanvas : public ::testing::Test {
-protected:
-  fmx::TBitmapData Draw(int w, int h, float scale, const std::function<void(fmx::TCanvas&)>& paint) {
-    win_d2d::TD2DSurface surface(w, h);
-    surface.Paint({fmx::TRectF::FromSize(0, 0, w / scale, h / scale)}, scale, win_d2d::InterfaceFontFamily(),
-                  [&](fmx::TCanvas& canvas, const fmx::TRectF&) { paint(canvas); });
-    fmx::TBitmapData out(w, h);
-    surface.CopyPixels(out);
-    return out;
-  }
-};
+void ExpectNear(TRgba actual, TRgba expected, int tolerance, const char* where) {
+  EXPECT_LE(std::abs(actual.R - expected.R), tolerance) << where;
+  EXPECT_LE(std::abs(actual.G - expected.G), tolerance) << where;
+  EXPECT_LE(std::abs(actual.B - expected.B), tolerance) << where;
+  EXPECT_LE(std::abs(actual.A - expected.A), tolerance) << where;
+}
 
-TEST_F(Direct2DCanvas, SolidFillAtOpacityBlendsSourceOver) {
+fmx::TBitmapData Draw(int w, int h, float scale, const std::function<void(fmx::TCanvas&)>& paint) {
+  win_d2d::TD2DSurface surface(w, h);
+  surface.Paint({TRectF::FromSize(0, 0, w / scale, h / scale)}, scale, win_d2d::InterfaceFontFamily(),
+                [&](fmx::TCanvas& canvas, const TRectF&) { paint(canvas); });
+  fmx::TBitmapData out(w, h);
+  surface.CopyPixels(out);
+  return out;
+}
+
+TRectF InkBounds(const fmx::TBitmapData& pixels) {
+  int l = pixels.Width(), t = pixels.Height(), r = -1, b = -1;
+  for (int y = 0; y < pixels.Height(); ++y)
+    for (int x = 0; x < pixels.Width(); ++x)
+      if (pixels.Pixel(x, y) >> 24) l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+  if (r < 0) return {};
+  return {float(l), float(t), float(r + 1), float(b + 1)};
+}
+
+fmx::TBrush Solid(fmx::TAlphaColor color) {
+  fmx::TBrush brush;
+  brush.Color = color;
+  return brush;
+}
+
+TEST(Direct2DCanvas, NightLightTintBlendsSourceOverAtItsOpacity) {
   auto pixels = Draw(20, 20, 1, [](fmx::TCanvas& c) {
-    fmx::TBrush black;
-    black.Color = 0xFF000000;
-    c.FillRect({0, 0, 20, 20}, black, 1);
-    fmx::TBrush red;
-    red.Color = 0xFFFE1B1B;
-    c.FillRect({0, 0, 10, 20}, red, 0.8f * 0.6f);
+    c.FillRect({0, 0, 20, 20}, Solid(0xFF282F3B), 1);
+    c.FillRect({0, 0, 10, 20}, Solid(0xFFFE1B1B), 0.8f * 0.6f);
   });
-  const TRgba tinted = At(pixels, 5, 5);
-  EXPECT_NEAR(tinted.R, 122, 1);  // 0.48 × 254
-  EXPECT_NEAR(tinted.G, 13, 1);
-  EXPECT_EQ(tinted.A, 255);
-  const TRgba below = At(pixels, 15, 5);
-  EXPECT_EQ(below.R, 0);
+  // 0.48 × (254, 27, 27) + 0.52 × (40, 47, 59)
+  ExpectNear(At(pixels, 5, 5), {143, 37, 44, 255}, 1, "under the tint");
+  ExpectNear(At(pixels, 15, 5), {40, 47, 59, 255}, 0, "beside it");
+}
+
+TEST(Direct2DCanvas, GradientPositionsLiveInTheRectanglesUnitSquare) {
+  // A diagonal gradient over a wide rectangle meets the other two corners
+  // half-way, as on cairo, whatever the proportions.
+  auto pixels = Draw(200, 50, 1, [](fmx::TCanvas& c) {
+    fmx::TBrush brush;
+    brush.Kind = fmx::TBrushKind::Gradient;
+    brush.Gradient = {0xFFFFFFFF, 0xFF000000, {0, 0}, {1, 1}};
+    c.FillRect({0, 0, 200, 50}, brush, 1);
+  });
+  EXPECT_GT(At(pixels, 0, 0).R, 245);
+  EXPECT_LT(At(pixels, 199, 49).R, 10);
+  const TRgba topRight = At(pixels, 199, 0), bottomLeft = At(pixels, 0, 49);
+  EXPECT_NEAR(topRight.R, bottomLeft.R, 4);
+  EXPECT_NEAR(topRight.R, 128, 12);
+}
+
+TEST(Direct2DCanvas, ClipTranslateAndScaleApplyUntilRestored) {
+  auto pixels = Draw(100, 100, 2, [](fmx::TCanvas& c) {
+    c.Save();
+    c.Translate(10, 10);
+    c.IntersectClip({0, 0, 10, 10});
+    c.FillRect({0, 0, 40, 40}, Solid(0xFFFFFFFF), 1);
+    c.Restore();
+    c.FillRect({40, 40, 45, 45}, Solid(0xFFFFFFFF), 1);
+  });
+  // Logical units times the scale of 2: the clipped square covers device
+  // pixels 20..40, the second one 80..90.
+  EXPECT_EQ(At(pixels, 20, 20).A, 255);
+  EXPECT_EQ(At(pixels, 39, 39).A, 255);
+  EXPECT_EQ(At(pixels, 41, 41).A, 0);
+  EXPECT_EQ(At(pixels, 85, 85).A, 255);
+  EXPECT_EQ(At(pixels, 60, 60).A, 0);
+}
+
+TEST(Direct2DCanvas, OutlineLiesInsideTheEdges) {
+  auto pixels = Draw(40, 40, 1, [](fmx::TCanvas& c) { c.StrokeRect({10, 10, 30, 30}, 0xFF000000, 1, 1); });
+  EXPECT_EQ(InkBounds(pixels), (TRectF{10, 10, 30, 30}));
+  EXPECT_EQ(At(pixels, 10, 20).A, 255);
+  EXPECT_EQ(At(pixels, 29, 20).A, 255);
+  EXPECT_EQ(At(pixels, 20, 20).A, 0);
+}
+
+TEST(Direct2DCanvas, MaskTakesTheColourAtTheBitmapsAlphaAndShrinksByAveraging) {
+  // A 4 × 4 checker of opaque and clear pixels, shrunk to one device pixel
+  // (box filter: half coverage) and drawn teal.
+  fmx::TBitmapData checker(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) checker.Pixels()[y * 4 + x] = (x + y) % 2 ? 0xFFFFFFFF : 0;
+  auto pixels = Draw(4, 4, 1, [&](fmx::TCanvas& c) {
+    c.DrawBitmapMask(checker, {0, 0, 1, 1}, 0xFF209EAE, 1);
+    c.DrawBitmapMask(checker, {2, 0, 4, 4}, 0xFF209EAE, 1);
+  });
+  const TRgba shrunk = At(pixels, 0, 0);
+  EXPECT_NEAR(shrunk.A, 128, 8);
+  ExpectNear({shrunk.R, shrunk.G, shrunk.B, 0}, {32, 158, 174, 0}, 3, "teal at half alpha");
+  EXPECT_EQ(At(pixels, 1, 1).A, 0);
+}
+
+TEST(Direct2DCanvas, MissingFamilyStillDrawsText) {
+  // DirectWrite draws nothing for a family that is not installed: the
+  // chain must land on one that is.
+  for (const char* family : {"Segoe UI", "No Such Family", ""}) {
+    auto pixels = Draw(120, 30, 1, [&](fmx::TCanvas& c) {
+      fmx::TTextLayout layout;
+      layout.Font.Family = family;
+      layout.Font.Size = 14;
+      c.FillText({0, 0, 120, 30}, "Nuitoscope", layout, 1);
+    });
+    EXPECT_FALSE(InkBounds(pixels).IsEmpty()) << "family \"" << family << "\"";
+  }
+}
+
+TEST(Direct2DCanvas, TextWrapsAtWordsAndEndsWithAnEllipsisWhenItDoesNotFit) {
+  const std::string family = win_d2d::InterfaceFontFamily();
+  fmx::TFontSpec font;
+  font.Size = 14;
+  const fmx::TSizeF line = win_d2d::MeasureText("Allumer la torche", font, 0, family);
+  const fmx::TSizeF wrapped = win_d2d::MeasureText("Allumer la torche", font, line.Width * 0.6f, family);
+  EXPECT_GT(line.Width, 60);
+  EXPECT_LE(wrapped.Width, line.Width * 0.6f + 0.5f);
+  EXPECT_GE(wrapped.Height, line.Height * 1.9f);
+
+  // Too long for its one-line box: cut, with the ink inside the box.
+  auto pixels = Draw(200, 40, 1, [&](fmx::TCanvas& c) {
+    fmx::TTextLayout layout;
+    layout.Font = font;
+    c.FillText({0, 0, 80, 20}, "Conditions météo et davantage encore", layout, 1);
+  });
+  const TRectF ink = InkBounds(pixels);
+  EXPECT_FALSE(ink.IsEmpty());
+  EXPECT_LE(ink.Right, 81);
+}
+
+TEST(Direct2DCanvas, PngDecoderRejectsWhatIsNoPng) {
+  const std::vector<unsigned char> garbage(64, 0x42);
+  EXPECT_EQ(win_d2d::DecodePng(garbage), nullptr);
+  EXPECT_EQ(win_d2d::DecodePng({}), nullptr);
+  // A PNG signature and header promising a huge picture, with nothing after.
+  const std::vector<unsigned char> truncated = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13,
+                                                'I',  'H', 'D', 'R', 0x7F, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF,
+                                                8,    6,   0,   0,   0,    0,    0,    0,    0};
+  EXPECT_EQ(win_d2d::DecodePng(truncated), nullptr);
 }
 
 }  // namespace
