@@ -1,10 +1,15 @@
 # Our libraries register classes and resources in static initialisers, as a
-# module's initialisation section would. A static archive would let the linker
-# drop those units, so each layer is an object library: a library links its
-# lower layers for their usage requirements only, and every executable names
-# all the layers whose objects it takes.
+# module's initialisation section would, and nothing else refers to those
+# units: a linker taking only what is referred to would drop them. So each
+# layer is a static library linked whole, through veloria_link, by whatever
+# uses it; the link passes down, and an executable names only the top layers
+# it uses. Libraries from outside link with target_link_libraries as usual.
 function(veloria_link target scope)
-  target_link_libraries(${target} ${scope} ${ARGN})
+  set(whole)
+  foreach(library ${ARGN})
+    list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  endforeach()
+  target_link_libraries(${target} ${scope} ${whole})
 endfunction()
 
 # Embeds files into a library as named resources, read at run time through

@@ -4,11 +4,16 @@
 
 namespace sensors {
 
+bool TCustomLocationSensor::IsPosition(double latitude, double longitude) {
+  // The comparisons are false for NaN, and infinities fail the bounds.
+  return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+}
+
 void TCustomLocationSensor::ReportLocation(double latitude, double longitude, double altitude) {
-  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return;
+  if (!IsPosition(latitude, longitude)) return;
   const TLocationCoord2D previous = FLocation;
   FLocation = {latitude, longitude};
-  FAltitude = altitude;
+  FAltitude = std::fabs(altitude) <= AltitudeLimit ? altitude : std::numeric_limits<double>::quiet_NaN();
   // A NaN previous position compares unequal, so the first report counts.
   const bool moved = previous.Latitude != latitude || previous.Longitude != longitude;
   if (moved && FOnLocationChanged) FOnLocationChanged(this, previous, FLocation);

@@ -25,6 +25,14 @@ public:
   // Height above mean sea level in metres; NaN when unknown.
   virtual double Altitude() const { return FAltitude; }
 
+  // Whether a latitude and longitude name a place on Earth: finite, within
+  // ±90° and ±180°. Every source's report passes this one check, so a
+  // broken or hostile source never puts an absurd number on screen.
+  static bool IsPosition(double latitude, double longitude);
+  // Altitudes beyond this many metres from sea level are taken as unknown:
+  // no receiver at a telescope reads them, and a garbled report can.
+  static constexpr double AltitudeLimit = 100000;
+
   // Called on the user-interface thread when the reported latitude or
   // longitude differs from the previous report.
   void SetOnLocationChanged(TLocationChangedEvent handler) { FOnLocationChanged = std::move(handler); }
@@ -32,8 +40,9 @@ public:
 protected:
   TCustomLocationSensor() : TCustomSensor(TSensorCategory::Location) {}
   // For sources, on the user-interface thread: stores a report and raises
-  // the event when the position moved. A report whose latitude or longitude
-  // is not finite is ignored.
+  // the event when the position moved. A report that is not a position
+  // (see IsPosition) is ignored; an altitude that is not finite or lies
+  // beyond AltitudeLimit is stored as unknown (NaN).
   void ReportLocation(double latitude, double longitude, double altitude);
   // Forgets the previous report, so the first report after a start always
   // raises the event.

@@ -8,6 +8,10 @@ build=build-windows
 bash tools/build-windows.sh
 . tools/wine-env.sh "$build"
 trap wine_stop EXIT
+# The native stage's headless drawing, for a looser comparison of the
+# Windows screenshot with the Linux cairo drawing.
+linux_render=$PWD/build-test/tests/e2e/veloria-e2e-render
+[ -x "$linux_render" ] && export VELORIA_LINUX_RENDER=$linux_render
 # One X server for the whole run; wine's processes stay up between tests.
 tests/e2e/with-xvfb.sh bash -c '
   . tools/wine-env.sh "$1"

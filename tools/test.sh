@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 stages=(
   tools/test-native.sh
+  tools/test-packages.sh
   tools/test-windows.sh
 )
 for stage in "${stages[@]}"; do

@@ -4,13 +4,10 @@
 
 #include "rtl/exception.h"
 
-#if defined(__linux__)
-#include "backends/linux/cairo/png_decoder.h"
-#endif
-
 namespace headless {
 
-THeadlessPlatform::THeadlessPlatform() : FPrevious(fmx::HasPlatform() ? &fmx::Platform() : nullptr) {
+THeadlessPlatform::THeadlessPlatform()
+    : FRaster(fmx::CreateRasterDevice()), FPrevious(fmx::HasPlatform() ? &fmx::Platform() : nullptr) {
   fmx::SetPlatform(this);
 }
 
@@ -67,12 +64,7 @@ void THeadlessPlatform::RunModal(const std::function<bool()>& finished) {
 }
 
 std::shared_ptr<fmx::TBitmapData> THeadlessPlatform::DecodePng(std::span<const unsigned char> bytes) {
-#if defined(__linux__)
-  return linux_cairo::DecodePng(bytes);
-#else
-  (void)bytes;
-  return nullptr;
-#endif
+  return FRaster->DecodePng(bytes);
 }
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 #pragma once
 // The platform integration for tests: windows drawn into memory with the
-// cairo canvas, the loop of THeadlessLoop, modal dialogs answered by the test.
+// canvas of the build's drawing backend, the loop of THeadlessLoop, modal
+// dialogs answered by the test.
 // One per test: it installs itself and its loop when created and removes
 // them when destroyed.
 
@@ -11,6 +12,7 @@
 #include "backends/headless/headless_loop.h"
 #include "backends/headless/headless_window.h"
 #include "fmx/platform.h"
+#include "fmx/raster.h"
 
 namespace headless {
 
@@ -47,6 +49,8 @@ public:
   // DejaVu Sans unless changed: the same renders on every machine.
   void SetDefaultFontFamily(std::string family) { FFontFamily = std::move(family); }
   bool Terminated() const { return FTerminated; }
+  // What the windows draw with.
+  fmx::IRasterDevice& Raster() const { return *FRaster; }
   int RunCount() const { return FRunCount; }
   const std::vector<TModalRecord>& ModalLog() const { return FModalLog; }
   // The windows alive now, oldest first, and how many were ever created.
@@ -62,6 +66,7 @@ private:
   void Forget(THeadlessWindow* window);
 
   THeadlessLoop FLoop;
+  std::unique_ptr<fmx::IRasterDevice> FRaster;
   fmx::IPlatformIntegration* FPrevious;
   std::vector<THeadlessWindow*> FWindows;
   int FCreatedCount = 0;

@@ -1,12 +1,9 @@
 #include "backends/headless/headless_window.h"
 
-#include <cairo.h>
-
 #include <cmath>
 
 #include "backends/headless/headless_platform.h"
-#include "backends/linux/cairo/cairo_canvas.h"
-#include "backends/linux/cairo/dirty_region.h"
+#include "fmx/dirty_region.h"
 #include "rtl/exception.h"
 
 namespace headless {
@@ -15,12 +12,6 @@ namespace {
 int DeviceLength(float logical, float scale) {
   const float v = std::ceil(logical * scale - 1e-3f);
   return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
-}
-
-cairo_surface_t* WrapPixels(const fmx::TBitmapData& pixels) {
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels.Pixels()));
-  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, pixels.Width(), pixels.Height(),
-                                             pixels.Width() * 4);
 }
 }  // namespace
 
@@ -55,7 +46,7 @@ void THeadlessWindow::Hide() { FVisible = false; }
 void THeadlessWindow::ReportSize() {
   FSizeReported = true;
   FStore = std::make_unique<fmx::TBitmapData>(DeviceLength(FWidth, FScale), DeviceLength(FHeight, FScale));
-  FDirty.assign(1, linux_cairo::SnapToPixels(fmx::TRectF::FromSize(0, 0, FWidth, FHeight), FScale));
+  FDirty.assign(1, fmx::SnapToPixels(fmx::TRectF::FromSize(0, 0, FWidth, FHeight), FScale));
   rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
 }
 
@@ -71,9 +62,9 @@ void THeadlessWindow::Resize(float width, float height, float scale) {
 void THeadlessWindow::Invalidate(const fmx::TRectF& rect) {
   fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
   if (clipped.IsEmpty()) return;
-  linux_cairo::TDirtyRegion region;
+  fmx::TDirtyRegion region;
   for (const auto& r : FDirty) region.Add(r);
-  region.Add(linux_cairo::SnapToPixels(clipped, FScale));
+  region.Add(fmx::SnapToPixels(clipped, FScale));
   FDirty = region.Take();
 }
 
@@ -108,28 +99,14 @@ void THeadlessWindow::PaintDirty() {
     FDirty.clear();
     return;
   }
-  cairo_surface_t* surface = WrapPixels(*FStore);
-  cairo_t* cr = cairo_create(surface);
-  for (const auto& dirty : FDirty) {
-    cairo_save(cr);
-    cairo_rectangle(cr, dirty.Left * FScale, dirty.Top * FScale, dirty.Width() * FScale, dirty.Height() * FScale);
-    cairo_clip(cr);
-    // A window system hands over undefined pixels; clearing keeps a missed
-    // paint visible as transparency.
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    {
-      linux_cairo::TCairoCanvas canvas(cr, FScale, FPlatform.DefaultFontFamily());
-      rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
-    }
-    cairo_restore(cr);
-    FLastPainted.push_back(dirty);
-  }
+  // What a paint itself invalidates is dropped, as it is already painted.
+  const std::vector<fmx::TRectF> dirty = FDirty;
+  FPlatform.Raster().Paint(*FStore, FScale, dirty, FPlatform.DefaultFontFamily(),
+                           [&](fmx::TCanvas& canvas, const fmx::TRectF& rect) {
+                             rtl::RunGuarded([&] { FHost.PaintWindow(canvas, rect); });
+                             FLastPainted.push_back(rect);
+                           });
   FDirty.clear();
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
 }
 
 fmx::TAlphaColor THeadlessWindow::PixelAt(int x, int y) const {
@@ -143,11 +120,7 @@ fmx::TAlphaColor THeadlessWindow::PixelAt(int x, int y) const {
 
 void THeadlessWindow::SavePng(const std::string& path) const {
   if (FStore->Width() == 0 || FStore->Height() == 0) throw rtl::EInvalidOperation("la fenêtre n'a aucun pixel");
-  cairo_surface_t* surface = WrapPixels(*FStore);
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS)
-    throw rtl::Exception("impossible d'écrire " + path + " : " + cairo_status_to_string(status));
+  FPlatform.Raster().SavePng(*FStore, path);
 }
 
 void THeadlessWindow::Pointer(fmx::TPointerEvent::TKind kind, float x, float y, fmx::TMouseButton button,

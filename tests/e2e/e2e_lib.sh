@@ -11,6 +11,8 @@
 # the caller's choice (LC_ALL=... e2e_start).
 export LC_ALL=C.UTF-8
 
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 E2E_ROW_TORCH=49
 E2E_ROW_NIGHT_LIGHT=111
 E2E_ROW_GPS=173
@@ -78,13 +80,17 @@ E2E_LIFELINE=100
 # waits until its first frame is drawn. Extra environment comes from the
 # caller's exports. Sets E2E_PID and E2E_WINDOW.
 e2e_start() {
-  ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=0} \
+  ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1} \
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$E2E_HERE/leak_suppressions.txt:print_suppressions=0} \
     VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 timeout "$E2E_LIFELINE" "$1" 2>"$E2E_LOG" &
   E2E_PID=$!
   E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
     e2e_fail "no window named Veloria within 30 s"
   [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
   e2e_wait_until 30 grep -q '^veloria-first-frame' "$E2E_LOG" || e2e_fail "no first frame within 30 s"
+  # The photograph is decoded when the loop is idle after the first frame
+  # and drawn by a second repaint; on a busy machine that comes late.
+  e2e_wait_until 30 e2e_repainted_since 1 || e2e_fail "the background photograph was not drawn within 30 s"
 }
 
 e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }

@@ -85,4 +85,69 @@ TEST_F(LocationComponent, RaisesOnlyWhenThePositionMoves) {
   EXPECT_EQ(events.size(), 3u);
 }
 
+// The one check every source's reports pass: what is not a place on Earth
+// raises no event and leaves the last position in place.
+TEST_F(LocationComponent, OnlyPlacesOnEarthAreReported) {
+  const double inf = INFINITY;
+  struct TCase {
+    const char* Name;
+    double Latitude, Longitude;
+    bool Reported;
+  } cases[] = {
+      {"north pole, date line", 90, 180, true},
+      {"south pole, date line west", -90, -180, true},
+      {"latitude past the pole", 90.000001, 0, false},
+      {"latitude past the south pole", -90.5, 0, false},
+      {"longitude past the date line", 0, 180.000001, false},
+      {"longitude far west", 0, -181, false},
+      {"huge latitude", 1e308, 2, false},
+      {"huge negative longitude", 2, -1e308, false},
+      {"infinite latitude", inf, 2, false},
+      {"infinite longitude", 2, -inf, false},
+      {"NaN latitude", NAN, 2, false},
+      {"NaN longitude", 2, NAN, false},
+  };
+  TFakeLocationSensor* fake = nullptr;
+  sensors::TSensorManager::Current().AddSource(std::make_unique<TFakeSource>(&fake));
+  sensors::TLocationSensor component(nullptr);
+  int events = 0;
+  component.SetOnLocationChanged([&](rtl::TObject*, const TLocationCoord2D&, const TLocationCoord2D&) { ++events; });
+  component.SetActive(true);
+  ASSERT_NE(fake, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fake->Report(1, 1, 1);
+    const int before = events;
+    fake->Report(c.Latitude, c.Longitude, 10);
+    EXPECT_EQ(events - before, c.Reported ? 1 : 0);
+    EXPECT_EQ(fake->Latitude(), c.Reported ? c.Latitude : 1);
+    EXPECT_EQ(fake->Altitude(), c.Reported ? 10 : 1);
+  }
+}
+
+TEST_F(LocationComponent, AnAbsurdAltitudeIsUnknown) {
+  const double limit = sensors::TCustomLocationSensor::AltitudeLimit;
+  struct TCase {
+    double Reported;
+    double Kept;  // NaN: unknown
+  } cases[] = {
+      {-2.25, -2.25}, {8848.86, 8848.86}, {limit, limit}, {-limit, -limit}, {limit * 1.01, NAN},
+      {1e308, NAN},   {-1e308, NAN},      {INFINITY, NAN}, {-INFINITY, NAN}, {NAN, NAN},
+  };
+  TFakeLocationSensor* fake = nullptr;
+  sensors::TSensorManager::Current().AddSource(std::make_unique<TFakeSource>(&fake));
+  sensors::TLocationSensor component(nullptr);
+  component.SetActive(true);
+  ASSERT_NE(fake, nullptr);
+  double latitude = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Reported);
+    fake->Report(latitude += 0.5, 1, c.Reported);
+    if (std::isnan(c.Kept))
+      EXPECT_TRUE(std::isnan(fake->Altitude()));
+    else
+      EXPECT_EQ(fake->Altitude(), c.Kept);
+  }
+}
+
 }  // namespace

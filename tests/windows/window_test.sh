@@ -6,15 +6,16 @@
 # and leaves the header alone; the GPS switch still toggles through the
 # tint; the torch, without a camera, opens no window; WM_CLOSE ends the
 # program with exit code 0. One start of the program for all of it.
-#   window_test.sh VELORIA-EXE POST-CLOSE-EXE WINDOWS-RENDER-EXE [LINUX-RENDER]
-#   (under with-xvfb.sh, with the wine prefix of tools/wine-env.sh)
+#   window_test.sh VELORIA-EXE POST-CLOSE-EXE WINDOWS-RENDER-EXE
+#   (under with-xvfb.sh, with the wine prefix of tools/wine-env.sh; the Linux
+#   drawing program in VELORIA_LINUX_RENDER when there is one)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../e2e/e2e_lib.sh"
 exe=$1
 post_close=$2
 windows_render=$3
-linux_render=${4:-}
+linux_render=${VELORIA_LINUX_RENDER:-}
 e2e_need wine xdotool import compare convert identify od xwininfo
 
 # The X window that wine makes is exactly the client area, as with GTK.

@@ -1,19 +1,14 @@
 #include "backends/linux/gpsd/gpsd_location_sensor.h"
 
-#include <gps.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <limits>
 #include <vector>
 
-#if GPSD_API_MAJOR_VERSION < 7
-#error "libgps of gpsd 3.17 or later is needed"
-#endif
+#include "backends/linux/gpsd/gpsd_report.h"
 
 namespace gpsd {
 
@@ -55,32 +50,19 @@ std::vector<TAddress> Resolve(const std::string& host, const std::string& port) 
   return addresses;
 }
 
-double FixAltitude(const gps_fix_t& fix) {
-  if (fix.mode != MODE_3D) return std::numeric_limits<double>::quiet_NaN();
-#if GPSD_API_MAJOR_VERSION >= 9
-  return fix.altMSL;
-#else
-  return fix.altitude;
-#endif
-}
-
 }  // namespace
 
-// gps_open connects with a blocking connect(), which can hang for minutes on
-// a peer that does not answer. So a connection of our own goes first; gpsd
-// greets every client at once, and that greeting makes it readable.
-struct TGpsdLocationSensor::TProbe {
+// The addresses of the host, tried in turn until one answers.
+struct TGpsdLocationSensor::TAttempt {
   std::vector<TAddress> Addresses;
   std::size_t Next = 0;
-  int Descriptor = -1;
-  rtl::TLoopSource Watch = 0;
 };
 
 TGpsdLocationSensor::TGpsdLocationSensor(std::string host, std::string port)
     : FHost(std::move(host)), FPort(std::move(port)) {}
 
 TGpsdLocationSensor::~TGpsdLocationSensor() {
-  if (FProbe || FGps || FRetry) DoStop();
+  if (FDescriptor >= 0 || FRetry) DoStop();
 }
 
 sensors::TSensorState TGpsdLocationSensor::State() const {
@@ -96,123 +78,119 @@ void TGpsdLocationSensor::DoStart() {
 
 void TGpsdLocationSensor::DoStop() {
   CancelRetry();
-  CloseProbe();
-  CloseStream();
+  Disconnect();
 }
 
 void TGpsdLocationSensor::Connect() {
-  FProbe = std::make_unique<TProbe>();
-  FProbe->Addresses = Resolve(FHost, FPort);
-  ProbeNextAddress();
+  FAttempt = std::make_unique<TAttempt>();
+  FAttempt->Addresses = Resolve(FHost, FPort);
+  TryNextAddress();
 }
 
-void TGpsdLocationSensor::ProbeNextAddress() {
-  for (; FProbe->Next < FProbe->Addresses.size(); ++FProbe->Next) {
-    const TAddress& address = FProbe->Addresses[FProbe->Next];
-    int fd = socket(address.Storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+// A blocking connect() can hang for minutes on a peer that does not answer,
+// so the connection completes in the loop: gpsd greets every client at once,
+// and that greeting (or the refusal) makes the socket readable.
+void TGpsdLocationSensor::TryNextAddress() {
+  for (; FAttempt->Next < FAttempt->Addresses.size(); ++FAttempt->Next) {
+    const TAddress& address = FAttempt->Addresses[FAttempt->Next];
+    const int fd = socket(address.Storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) continue;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address.Storage), address.Length) == 0 ||
         errno == EINPROGRESS) {
-      FProbe->Descriptor = fd;
-      FProbe->Watch = rtl::MainThread().WatchDescriptor(fd, [this] { OnProbeReady(); });
+      FDescriptor = fd;
+      FGreeted = false;
+      FWatch = rtl::MainThread().WatchDescriptor(fd, [this] { OnReadable(); });
       return;
     }
     close(fd);
   }
-  CloseProbe();
+  FAttempt.reset();
   ScheduleRetry();
 }
 
-void TGpsdLocationSensor::OnProbeReady() {
+void TGpsdLocationSensor::OnReadable() {
+  if (FGreeted || Greet()) ReadReports();
+}
+
+// Sends the watch request once the peer has spoken; false when there is
+// nothing to read yet or the connection failed (the next address or a
+// retry is then under way).
+bool TGpsdLocationSensor::Greet() {
   char first;
-  const ssize_t n = recv(FProbe->Descriptor, &first, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-  rtl::MainThread().Remove(FProbe->Watch);
-  FProbe->Watch = 0;
-  close(FProbe->Descriptor);
-  FProbe->Descriptor = -1;
+  const ssize_t n = recv(FDescriptor, &first, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
   if (n <= 0) {
-    ++FProbe->Next;
-    ProbeNextAddress();
-    return;
+    rtl::MainThread().Remove(FWatch);
+    FWatch = 0;
+    close(FDescriptor);
+    FDescriptor = -1;
+    ++FAttempt->Next;
+    TryNextAddress();
+    return false;
   }
-  // Reconnect to the very address that answered, by number, so libgps needs
-  // no name lookup and tries nothing that might not answer.
-  const TAddress& address = FProbe->Addresses[FProbe->Next];
-  char host[NI_MAXHOST], port[NI_MAXSERV];
-  const bool named = getnameinfo(reinterpret_cast<const sockaddr*>(&address.Storage), address.Length, host,
-                                 sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) == 0;
-  CloseProbe();
-  if (named)
-    OpenStream(host, port);
-  else
+  FAttempt.reset();
+  FGreeted = true;
+  // The request is far smaller than any socket buffer: a short send means
+  // a broken connection.
+  if (send(FDescriptor, WatchRequest.data(), WatchRequest.size(), MSG_NOSIGNAL | MSG_DONTWAIT) !=
+      static_cast<ssize_t>(WatchRequest.size())) {
+    Disconnect();
     ScheduleRetry();
+    return false;
+  }
+  return true;
 }
 
-void TGpsdLocationSensor::CloseProbe() {
-  if (!FProbe) return;
-  if (FProbe->Watch) rtl::MainThread().Remove(FProbe->Watch);
-  if (FProbe->Descriptor >= 0) close(FProbe->Descriptor);
-  FProbe.reset();
-}
-
-void TGpsdLocationSensor::OpenStream(const std::string& host, const std::string& port) {
-  FGps = std::make_unique<gps_data_t>();
-  if (gps_open(host.c_str(), port.c_str(), FGps.get()) != 0) {
-    FGps.reset();
-    ScheduleRetry();
-    return;
-  }
-  if (gps_stream(FGps.get(), WATCH_ENABLE | WATCH_JSON, nullptr) != 0) {
-    CloseStream();
-    ScheduleRetry();
-    return;
-  }
-  FStreamWatch = rtl::MainThread().WatchDescriptor(FGps->gps_fd, [this] { OnStreamReady(); });
-}
-
-// libgps keeps what one recv brought beyond the first line; gps_waiting tells
-// whether more is buffered, since the descriptor will not signal it again.
-// A partial line also counts as waiting, hence the stop when a read brings
-// no complete message.
-void TGpsdLocationSensor::OnStreamReady() {
+// Reads at most ReadBudget bytes, then lets the loop go on: the descriptor
+// stays readable, so the rest comes at the next wake-up, after the window
+// has had its turn.
+void TGpsdLocationSensor::ReadReports() {
   const unsigned session = FSession;
-  for (;;) {
-    FGps->set = 0;
-    const int status = gps_read(FGps.get(), nullptr, 0);
-    if (status < 0) {
-      CloseStream();
+  std::string line;
+  for (std::size_t budget = ReadBudget; budget > 0;) {
+    const ssize_t n = recv(FDescriptor, FChunk.data(), std::min(FChunk.size(), budget), MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+      Disconnect();
       ScheduleRetry();
       return;
     }
-    if (status == 0) return;
-    HandleMessage();
-    if (session != FSession || !gps_waiting(FGps.get(), 0)) return;
+    budget -= static_cast<std::size_t>(n);
+    FFramer.Append({FChunk.data(), static_cast<std::size_t>(n)});
+    while (FFramer.Next(line)) {
+      HandleLine(line);
+      if (session != FSession) return;
+    }
   }
 }
 
-// Only a report with a fix carries a position; without one gpsd still sends
-// reports, with the coordinates missing.
-void TGpsdLocationSensor::HandleMessage() {
-  if ((FGps->set & POLICY_SET) && !FStreaming) {
-    FStreaming = true;
-    FRetryMs = FirstRetryMs;
+void TGpsdLocationSensor::HandleLine(const std::string& line) {
+  const TGpsdReport report = ReadGpsdLine(line);
+  switch (report.Kind) {
+    case TGpsdReport::TKind::WatchAccepted:
+      if (!FStreaming) {
+        FStreaming = true;
+        FRetryMs = FirstRetryMs;
+      }
+      break;
+    case TGpsdReport::TKind::Fix:
+      ReportLocation(report.Latitude, report.Longitude, report.Altitude);
+      break;
+    case TGpsdReport::TKind::Nothing:
+      break;
   }
-  if (!(FGps->set & MODE_SET)) return;
-  const gps_fix_t& fix = FGps->fix;
-  if (fix.mode != MODE_2D && fix.mode != MODE_3D) return;
-  if (!std::isfinite(fix.latitude) || !std::isfinite(fix.longitude)) return;
-  ReportLocation(fix.latitude, fix.longitude, FixAltitude(fix));
 }
 
-void TGpsdLocationSensor::CloseStream() {
-  if (!FGps) return;
+void TGpsdLocationSensor::Disconnect() {
   ++FSession;
   FStreaming = false;
-  if (FStreamWatch) rtl::MainThread().Remove(FStreamWatch);
-  FStreamWatch = 0;
-  gps_close(FGps.get());
-  FGps.reset();
+  FGreeted = false;
+  FAttempt.reset();
+  FFramer.Clear();
+  if (FWatch) rtl::MainThread().Remove(FWatch);
+  FWatch = 0;
+  if (FDescriptor >= 0) close(FDescriptor);
+  FDescriptor = -1;
 }
 
 void TGpsdLocationSensor::ScheduleRetry() {

@@ -1,19 +1,21 @@
 #pragma once
 // A location sensor fed by a gpsd daemon over its JSON protocol.
 //
-// Starting never blocks the loop: a non-blocking connection first waits for
-// gpsd's greeting, and only then does libgps open its own connection to the
-// address that answered. While started, a failed or lost connection is
-// retried quietly, 1 s after the loss and then at doubling intervals up to
-// 30 s; stopping closes everything and cancels the retry.
+// Nothing here ever waits on the peer: the connection is non-blocking and
+// read in the loop, a wake-up handles at most ReadBudget bytes, and a line
+// longer than MaxLineBytes is dropped, so whatever answers on gpsd's port
+// (gpsd itself, or any local process that took the port) cannot hold the
+// window. A failed or lost connection is retried quietly while started,
+// 1 s after the loss and then at doubling intervals up to 30 s; stopping
+// closes everything and cancels the retry.
 
+#include <array>
 #include <memory>
 #include <string>
 
+#include "backends/linux/gpsd/line_framer.h"
 #include "rtl/main_thread.h"
 #include "sensors/location_sensor.h"
-
-struct gps_data_t;
 
 namespace gpsd {
 
@@ -21,6 +23,9 @@ class TGpsdLocationSensor final : public sensors::TCustomLocationSensor {
 public:
   static constexpr unsigned FirstRetryMs = 1000;
   static constexpr unsigned LongestRetryMs = 30000;
+  // gpsd's longest report (a SKY with every satellite) is a few kilobytes.
+  static constexpr std::size_t MaxLineBytes = 32 * 1024;
+  static constexpr std::size_t ReadBudget = 64 * 1024;
 
   TGpsdLocationSensor(std::string host, std::string port);
   ~TGpsdLocationSensor() override;
@@ -35,28 +40,30 @@ protected:
   void DoStop() override;
 
 private:
-  struct TProbe;
+  struct TAttempt;
 
   void Connect();
-  void ProbeNextAddress();
-  void OnProbeReady();
-  void CloseProbe();
-  void OpenStream(const std::string& host, const std::string& port);
-  void OnStreamReady();
-  void HandleMessage();
-  void CloseStream();
+  void TryNextAddress();
+  void OnReadable();
+  bool Greet();
+  void ReadReports();
+  void HandleLine(const std::string& line);
+  void Disconnect();
   void ScheduleRetry();
   void CancelRetry();
 
   std::string FHost;
   std::string FPort;
-  std::unique_ptr<TProbe> FProbe;
-  std::unique_ptr<gps_data_t> FGps;
-  rtl::TLoopSource FStreamWatch = 0;
+  std::unique_ptr<TAttempt> FAttempt;
+  int FDescriptor = -1;
+  rtl::TLoopSource FWatch = 0;
+  bool FGreeted = false;  // gpsd has spoken and has our watch request
+  TLineFramer FFramer{MaxLineBytes};
+  std::array<char, 16 * 1024> FChunk{};
   rtl::TLoopSource FRetry = 0;
   unsigned FRetryMs = FirstRetryMs;
-  // Bumped whenever the stream closes, so a read loop notices that an event
-  // handler stopped the sensor under it.
+  // Bumped whenever the connection closes, so a read loop notices that an
+  // event handler stopped the sensor under it.
   unsigned FSession = 0;
   bool FStreaming = false;
 };

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/linux/cairo/font_family.h"
-#include "backends/linux/cairo/png_decoder.h"
+#include "backends/cairo/font_family.h"
+#include "backends/cairo/png_decoder.h"
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_window.h"
 #include "rtl/exception.h"
@@ -45,6 +45,10 @@ TGtkPlatform::TGtkPlatform() {
   // own choice stands.
   setenv("GSK_RENDERER", "cairo", 0);
   setenv("GDK_DEBUG", "gl-disable", 0);
+  // GDK names the windows after the program: WM_CLASS on X11, the app id on
+  // Wayland. Desktops match either against the desktop entry's name and its
+  // StartupWMClass, so both carry the program's id.
+  g_set_prgname(AppId);
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
   FLoop = std::make_unique<TGtkLoop>();
@@ -71,11 +75,11 @@ void TGtkPlatform::Terminate() { FLoop->Quit(); }
 void TGtkPlatform::RunModal(const std::function<bool()>& finished) { FLoop->RunUntil(finished); }
 
 std::shared_ptr<fmx::TBitmapData> TGtkPlatform::DecodePng(std::span<const unsigned char> bytes) {
-  return linux_cairo::DecodePng(bytes);
+  return cairo_backend::DecodePng(bytes);
 }
 
 std::string TGtkPlatform::DefaultFontFamily() {
-  if (FFontFamily.empty()) FFontFamily = linux_cairo::InterfaceFontFamily(DesktopFontFamily());
+  if (FFontFamily.empty()) FFontFamily = cairo_backend::InterfaceFontFamily(DesktopFontFamily());
   return FFontFamily;
 }
 

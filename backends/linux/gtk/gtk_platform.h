@@ -11,6 +11,11 @@ namespace linux_gtk {
 
 class TGtkLoop;
 
+// The program's reverse-DNS id: its window's icon name and WM_CLASS (app id
+// on Wayland), and the name of its desktop entry, icon and AppStream
+// component as installed by the package.
+inline constexpr char AppId[] = "org.veloria.Veloria";
+
 class TGtkPlatform : public fmx::IPlatformIntegration {
 public:
   // Opens the display and installs itself and its loop; throws

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/cairo/cairo_canvas.h"
 #include "backends/linux/gtk/gtk_platform.h"
 
 namespace linux_gtk {
@@ -66,8 +66,9 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
   // The window is ours to destroy, not GTK's when it is closed.
   g_object_ref_sink(FWindow);
   gtk_window_set_child(GTK_WINDOW(FWindow), FArea);
-  // The icon installed with the program under the hicolor theme.
-  gtk_window_set_icon_name(GTK_WINDOW(FWindow), "veloria");
+  // The icon installed with the program under the hicolor theme, named
+  // after the program's id like its desktop entry.
+  gtk_window_set_icon_name(GTK_WINDOW(FWindow), AppId);
   gtk_widget_set_focusable(FArea, TRUE);
   gtk_widget_set_can_focus(FArea, TRUE);
   if (kind == fmx::TWindowKind::Dialog) {
@@ -145,7 +146,7 @@ void TGtkWindow::Hide() { gtk_widget_set_visible(FWindow, FALSE); }
 void TGtkWindow::Invalidate(const fmx::TRectF& rect) {
   const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
   if (clipped.IsEmpty()) return;
-  FDirty.Add(linux_cairo::SnapToPixels(clipped, Scale()));
+  FDirty.Add(fmx::SnapToPixels(clipped, Scale()));
   SchedulePaint();
 }
 
@@ -201,7 +202,7 @@ void TGtkWindow::Flush() {
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     {
-      linux_cairo::TCairoCanvas canvas(cr, scale, FFontFamily);
+      cairo_backend::TCairoCanvas canvas(cr, scale, FFontFamily);
       rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
     }
     cairo_restore(cr);

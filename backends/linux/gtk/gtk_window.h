@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "backends/linux/cairo/dirty_region.h"
+#include "fmx/dirty_region.h"
 #include "fmx/platform.h"
 
 namespace linux_gtk {
@@ -59,7 +59,7 @@ private:
   GtkWidget* FArea;
   GtkSettings* FSettings;
   cairo_surface_t* FStore = nullptr;
-  linux_cairo::TDirtyRegion FDirty;
+  fmx::TDirtyRegion FDirty;
   guint FPaintIdle = 0;
   float FWidth = 0;   // logical units
   float FHeight = 0;

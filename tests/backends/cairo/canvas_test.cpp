@@ -1,10 +1,10 @@
-#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/cairo/cairo_canvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "backends/linux/cairo/text_layout.h"
+#include "backends/cairo/text_layout.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ protected:
   void Open(int width, int height, float scale = 1) {
     FSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     FContext = cairo_create(FSurface);
-    FCanvas = std::make_unique<linux_cairo::TCairoCanvas>(FContext, scale, "DejaVu Sans");
+    FCanvas = std::make_unique<cairo_backend::TCairoCanvas>(FContext, scale, "DejaVu Sans");
   }
   void SetUp() override { Open(100, 100); }
   void TearDown() override {
@@ -43,7 +43,7 @@ protected:
 
   cairo_surface_t* FSurface = nullptr;
   cairo_t* FContext = nullptr;
-  std::unique_ptr<linux_cairo::TCairoCanvas> FCanvas;
+  std::unique_ptr<cairo_backend::TCairoCanvas> FCanvas;
 };
 
 void ExpectColorNear(std::uint32_t actual, std::uint32_t expected, int tolerance) {
@@ -199,7 +199,7 @@ protected:
   };
   TShape Shape(std::string_view text, const fmx::TTextLayout& layout, const TRectF& rect) {
     PangoLayout* l =
-        linux_cairo::CreateTextLayout(FContext, text, layout, rect.Width(), rect.Height(), "DejaVu Sans");
+        cairo_backend::CreateTextLayout(FContext, text, layout, rect.Width(), rect.Height(), "DejaVu Sans");
     PangoRectangle logical;
     pango_layout_get_extents(l, nullptr, &logical);
     TShape s{pango_layout_get_line_count(l), pango_layout_is_ellipsized(l) != 0, float(logical.height) / PANGO_SCALE};

@@ -1,4 +1,4 @@
-#include "backends/linux/cairo/png_decoder.h"
+#include "backends/cairo/png_decoder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ std::vector<unsigned char> EncodePng(cairo_format_t format, int width, int heigh
 TEST(PngDecoder, TranslucentPixelsComeBackPremultiplied) {
   // Half-transparent teal, premultiplied.
   const auto bytes = EncodePng(CAIRO_FORMAT_ARGB32, 3, 2, 0x80104F57);
-  auto bitmap = linux_cairo::DecodePng(bytes);
+  auto bitmap = cairo_backend::DecodePng(bytes);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Width(), 3);
   EXPECT_EQ(bitmap->Height(), 2);
@@ -41,7 +41,7 @@ TEST(PngDecoder, TranslucentPixelsComeBackPremultiplied) {
 
 TEST(PngDecoder, OpaqueImageGetsFullAlpha) {
   const auto bytes = EncodePng(CAIRO_FORMAT_RGB24, 2, 2, 0x00282F3B);
-  auto bitmap = linux_cairo::DecodePng(bytes);
+  auto bitmap = cairo_backend::DecodePng(bytes);
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Pixel(1, 1), 0xFF282F3Bu);
 }
@@ -54,7 +54,7 @@ TEST(PngDecoder, UnreadableBytesGiveNoBitmap) {
       std::vector<unsigned char>(good.begin(), good.begin() + 8),            // signature only
       std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2),  // cut in the middle
   };
-  for (const auto& bytes : cases) EXPECT_EQ(linux_cairo::DecodePng(bytes), nullptr) << bytes.size() << " bytes";
+  for (const auto& bytes : cases) EXPECT_EQ(cairo_backend::DecodePng(bytes), nullptr) << bytes.size() << " bytes";
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 
 #include "fmx/canvas.h"
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 // Decodes a PNG held in memory into premultiplied ARGB pixels; nullptr when
 // the bytes are not a readable PNG.
 std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes);
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

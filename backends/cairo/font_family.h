@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 // desktopFamily: the desktop's interface font family, or empty when unknown.
 // Resolved on the first call and cached for the process.
@@ -14,4 +14,4 @@ std::string InterfaceFontFamily(const std::string& desktopFamily);
 // Whether fontconfig has a font of exactly this family (not a substitute).
 bool HasFontFamily(const std::string& family);
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

@@ -1,12 +1,12 @@
-#include "backends/linux/cairo/cairo_canvas.h"
+#include "backends/cairo/cairo_canvas.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "backends/linux/cairo/text_layout.h"
+#include "backends/cairo/text_layout.h"
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 namespace {
 
@@ -264,7 +264,7 @@ void TCairoCanvas::FillText(const fmx::TRectF& rect, std::string_view text, cons
 }
 
 fmx::TSizeF TCairoCanvas::MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) {
-  return linux_cairo::MeasureText(FContext, text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
+  return cairo_backend::MeasureText(FContext, text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
 }
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

@@ -7,24 +7,24 @@
 
 #include "fmx/types.h"
 
-namespace linux_cairo {
+namespace fmx {
 
 class TDirtyRegion {
 public:
-  void Add(const fmx::TRectF& rect);
+  void Add(const TRectF& rect);
   bool IsEmpty() const { return FRects.empty(); }
-  const std::vector<fmx::TRectF>& Rects() const { return FRects; }
-  fmx::TRectF Bounds() const;
+  const std::vector<TRectF>& Rects() const { return FRects; }
+  TRectF Bounds() const;
   // Hands the rectangles over and leaves the region empty.
-  std::vector<fmx::TRectF> Take();
+  std::vector<TRectF> Take();
   void Clear() { FRects.clear(); }
 
 private:
-  std::vector<fmx::TRectF> FRects;
+  std::vector<TRectF> FRects;
 };
 
 // The smallest rectangle holding rect whose edges fall on device pixels at
 // the given scale, so that a repainted area has no half-covered edge pixels.
-fmx::TRectF SnapToPixels(const fmx::TRectF& rect, float scale);
+TRectF SnapToPixels(const TRectF& rect, float scale);
 
-}  // namespace linux_cairo
+}  // namespace fmx

@@ -1,10 +1,10 @@
-#include "backends/linux/cairo/font_family.h"
+#include "backends/cairo/font_family.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 bool HasFontFamily(const std::string& family) {
   if (family.empty()) return false;
@@ -34,4 +34,4 @@ std::string InterfaceFontFamily(const std::string& desktopFamily) {
   return family;
 }
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

@@ -1,23 +1,23 @@
-#include "backends/linux/cairo/dirty_region.h"
+#include "fmx/dirty_region.h"
 
 #include <cmath>
 
-namespace linux_cairo {
+namespace fmx {
 
 namespace {
 // Past this many separate pieces one rectangle costs less than the clip.
 constexpr std::size_t MaxPieces = 8;
 
-bool Touches(const fmx::TRectF& a, const fmx::TRectF& b) {
+bool Touches(const TRectF& a, const TRectF& b) {
   return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 }  // namespace
 
-void TDirtyRegion::Add(const fmx::TRectF& rect) {
+void TDirtyRegion::Add(const TRectF& rect) {
   if (rect.IsEmpty() || !std::isfinite(rect.Left) || !std::isfinite(rect.Top) || !std::isfinite(rect.Right) ||
       !std::isfinite(rect.Bottom))
     return;
-  fmx::TRectF merged = rect;
+  TRectF merged = rect;
   // Merging can make the grown rectangle touch pieces it missed before.
   for (bool grew = true; grew;) {
     grew = false;
@@ -33,24 +33,24 @@ void TDirtyRegion::Add(const fmx::TRectF& rect) {
   }
   FRects.push_back(merged);
   if (FRects.size() > MaxPieces) {
-    fmx::TRectF all = Bounds();
+    TRectF all = Bounds();
     FRects.assign(1, all);
   }
 }
 
-fmx::TRectF TDirtyRegion::Bounds() const {
-  fmx::TRectF bounds;
+TRectF TDirtyRegion::Bounds() const {
+  TRectF bounds;
   for (const auto& r : FRects) bounds = bounds.Union(r);
   return bounds;
 }
 
-std::vector<fmx::TRectF> TDirtyRegion::Take() {
-  std::vector<fmx::TRectF> rects;
+std::vector<TRectF> TDirtyRegion::Take() {
+  std::vector<TRectF> rects;
   rects.swap(FRects);
   return rects;
 }
 
-fmx::TRectF SnapToPixels(const fmx::TRectF& rect, float scale) {
+TRectF SnapToPixels(const TRectF& rect, float scale) {
   if (!(scale > 0)) scale = 1;
   // A small tolerance keeps 401 × 1.5 = 601.5000001 from growing a pixel.
   constexpr float eps = 1e-3f;
@@ -61,4 +61,4 @@ fmx::TRectF SnapToPixels(const fmx::TRectF& rect, float scale) {
   return {left / scale, top / scale, right / scale, bottom / scale};
 }
 
-}  // namespace linux_cairo
+}  // namespace fmx

@@ -1,10 +1,10 @@
-#include "backends/linux/cairo/text_layout.h"
+#include "backends/cairo/text_layout.h"
 
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 namespace {
 
@@ -185,4 +185,4 @@ fmx::TSizeF MeasureText(cairo_t* cr, std::string_view text, const fmx::TFontSpec
   return {static_cast<float>(logical.width) / PANGO_SCALE, static_cast<float>(logical.height) / PANGO_SCALE};
 }
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

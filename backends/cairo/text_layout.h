@@ -10,7 +10,7 @@
 
 #include "fmx/canvas.h"
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 // Builds a layout for text in rect's width, ready to be shown at its top-left
 // corner; the caller unrefs it. rect's height limits the lines when the
@@ -26,4 +26,4 @@ void DrawText(cairo_t* cr, const fmx::TRectF& rect, std::string_view text, const
 fmx::TSizeF MeasureText(cairo_t* cr, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily);
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

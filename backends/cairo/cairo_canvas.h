@@ -1,6 +1,6 @@
 #pragma once
-// The canvas of the Linux backends: draws with cairo in logical units on a
-// cairo context whose user space is device pixels.
+// The cairo canvas of the GTK and headless windows: draws with cairo in
+// logical units on a cairo context whose user space is device pixels.
 
 #include <cairo.h>
 
@@ -8,7 +8,7 @@
 
 #include "fmx/canvas.h"
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 class TCairoCanvas : public fmx::TCanvas {
 public:
@@ -56,4 +56,4 @@ private:
   int FSaveDepth = 0;
 };
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

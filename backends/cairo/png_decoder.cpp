@@ -1,11 +1,11 @@
-#include "backends/linux/cairo/png_decoder.h"
+#include "backends/cairo/png_decoder.h"
 
 #include <png.h>
 
 #include <bit>
 #include <cstdint>
 
-namespace linux_cairo {
+namespace cairo_backend {
 
 namespace {
 // Past this a PNG is a decompression bomb rather than an image of ours.
@@ -52,4 +52,4 @@ std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes
   return bitmap;
 }
 
-}  // namespace linux_cairo
+}  // namespace cairo_backend

@@ -1,4 +1,4 @@
-#include "backends/linux/cairo/dirty_region.h"
+#include "fmx/dirty_region.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(DirtyRegion, MergesWhatTouchesAndKeepsDistantPartsApart) {
       {"empty ignored", {{0, 0, 10, 10}, {5, 5, 5, 20}}, 1, {0, 0, 10, 10}},
   };
   for (const auto& c : cases) {
-    linux_cairo::TDirtyRegion region;
+    fmx::TDirtyRegion region;
     for (const auto& r : c.Added) region.Add(r);
     EXPECT_EQ(region.Rects().size(), c.Pieces) << c.Name;
     EXPECT_EQ(region.Bounds(), c.Bounds) << c.Name;
@@ -28,7 +28,7 @@ TEST(DirtyRegion, MergesWhatTouchesAndKeepsDistantPartsApart) {
 }
 
 TEST(DirtyRegion, ManySmallPiecesBecomeOneRectangle) {
-  linux_cairo::TDirtyRegion region;
+  fmx::TDirtyRegion region;
   for (int i = 0; i < 20; ++i) region.Add(TRectF::FromSize(0, float(i) * 20, 5, 5));
   EXPECT_LE(region.Rects().size(), 8u);
   EXPECT_EQ(region.Bounds(), (TRectF{0, 0, 5, 385}));
@@ -37,9 +37,9 @@ TEST(DirtyRegion, ManySmallPiecesBecomeOneRectangle) {
 }
 
 TEST(DirtyRegion, SnapsOutwardsToWholeDevicePixels) {
-  EXPECT_EQ(linux_cairo::SnapToPixels({0.2f, 0.5f, 10.1f, 10.0f}, 1), (TRectF{0, 0, 11, 10}));
+  EXPECT_EQ(fmx::SnapToPixels({0.2f, 0.5f, 10.1f, 10.0f}, 1), (TRectF{0, 0, 11, 10}));
   // 401 × 1.5 is 601.5 device pixels: the snapped edge is 602 / 1.5.
-  const TRectF r = linux_cairo::SnapToPixels({0, 0, 401, 568}, 1.5f);
+  const TRectF r = fmx::SnapToPixels({0, 0, 401, 568}, 1.5f);
   EXPECT_FLOAT_EQ(r.Right * 1.5f, 602);
   EXPECT_FLOAT_EQ(r.Bottom * 1.5f, 852);
 }

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# A packaged program, started as a user starts it, shows its window "Veloria"
+# under the program's id (WM_CLASS org.veloria.Veloria, which the desktop
+# entry's StartupWMClass names) and exits 0 on a window manager's close.
+#   check-window.sh XCLOSE PROGRAM [ARGS...]   (run under tests/e2e/with-xvfb.sh)
+# PROGRAM may be an emulator with its arguments (qemu-aarch64-static -L ...).
+set -uo pipefail
+xclose=$1
+shift
+id=org.veloria.Veloria
+log=$(mktemp)
+pid=
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- program's stderr:" >&2
+  cat "$log" >&2
+  exit 1
+}
+
+start=$(date +%s%N)
+"$@" 2>"$log" &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) && [ -n "$window" ] \
+  || fail "no window named Veloria within 60 s"
+echo "window shown after $(( ($(date +%s%N) - start) / 1000000 )) ms"
+class=$(xprop -id "$window" WM_CLASS) || fail "xprop could not read WM_CLASS"
+[[ $class == *"\"$id\""* ]] || fail "WM_CLASS is $class, without $id"
+
+"$xclose" "$window" || fail "could not send WM_DELETE_WINDOW"
+timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not exit within 30 s of the close request"
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "exit code $status, not 0"
+echo "PASS: window Veloria ($class) opened and closed, exit code 0"
