@@ -4,8 +4,10 @@
 # more loosely, the Linux cairo drawing when that stage has built it); the
 # night light tints exactly 0.48 × (254, 27, 27) + 0.52 × what lies below
 # and leaves the header alone; the GPS switch still toggles through the
-# tint; the torch, without a camera, opens no window; WM_CLOSE ends the
-# program with exit code 0. One start of the program for all of it.
+# tint and repaints only itself; Tab and Space work the switches; the
+# torch, without a camera, opens no window; WM_CLOSE ends the program with
+# exit code 0; at 144 DPI the window is 1.5 times larger. Two starts of the
+# program for all of it.
 #   window_test.sh VELORIA-EXE POST-CLOSE-EXE WINDOWS-RENDER-EXE
 #   (under with-xvfb.sh, with the wine prefix of tools/wine-env.sh; the Linux
 #   drawing program in VELORIA_LINUX_RENDER when there is one)
@@ -45,11 +47,12 @@ e2e_shot "$opened"
 wine "$windows_render" "$E2E_WORK/opened-windows.png" || e2e_fail "the Windows headless drawing failed"
 match windows-headless "$opened" "$E2E_WORK/opened-windows.png" 3% 455
 # cairo and pango against Direct2D and DirectWrite: the same shapes, colours
-# and images, but other glyph shapes and antialiasing, so the text and the
-# edges of the icons and switches differ; 6 % of the pixels by more than 10 %.
+# and images, but other glyph shapes and antialiasing, so the glyphs' edges
+# and the switches' rounded ends differ (about 1,700 pixels here); 2 % of
+# the pixels may differ by more than 10 %.
 if [ -n "$linux_render" ] && [ -x "$linux_render" ]; then
   "$linux_render" "$E2E_WORK/opened-linux.png" --font "DejaVu Sans" || e2e_fail "the Linux headless drawing failed"
-  match linux-cairo "$opened" "$E2E_WORK/opened-linux.png" 10% 13666
+  match linux-cairo "$opened" "$E2E_WORK/opened-linux.png" 10% 4555
 else
   echo "linux-cairo: not compared, the native stage has not built its headless drawing"
 fi
@@ -93,6 +96,41 @@ paste -d ' ' <(e2e_pixels "$night") <(e2e_pixels "$gps") | awk -v top=$((E2E_ROW
     exit (inSwitch > 50 && outside == 0) ? 0 : 1
   }' || e2e_fail "the GPS switch did not toggle through the night light"
 
+# Only what changed is painted again: the switch, not the window.
+last=$(grep '^veloria-repaint' "$E2E_LOG" | tail -n1 | tr -d '\r')
+awk -v top=$((E2E_ROW_GPS + 17)) '{ exit !($2 >= 300 && $3 >= top - 4 && $2 + $4 <= 401 && $3 + $5 <= top + 32) }' <<<"$last" ||
+  e2e_fail "the GPS click repainted more than its switch: $last"
+echo "GPS click repainted: ${last#veloria-repaint }"
+
+# The keyboard: the click left the focus on the GPS switch; Tab moves it on
+# to the night light's (the tab order runs weather, GPS, night light,
+# torch) and Space turns the night light off. The window is then the one
+# first shown but for the GPS switch, now on, and the focus ring around the
+# night light's.
+keyboard=$E2E_WORK/keyboard.png
+# Each key waits for the repaint of the one before: a key typed while wine
+# is still giving the window the focus would be lost.
+e2e_key() {
+  local before
+  before=$(e2e_repaints)
+  xdotool key --window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "xdotool could not type $1"
+  e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of $1"
+}
+xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || e2e_fail "xdotool could not focus the window"
+sleep 0.5
+e2e_key Tab
+e2e_key space
+e2e_shot "$keyboard"
+paste -d ' ' <(e2e_pixels "$opened") <(e2e_pixels "$keyboard") | awk -v top=$((E2E_ROW_GPS + 17)) -v ring=$((E2E_ROW_NIGHT_LIGHT + 17)) '
+  $3 != $8 || $4 != $9 || $5 != $10 {
+    if ($1 >= 316 && $1 < 390 && $2 >= top - 4 && $2 < top + 32) inSwitch++
+    else if (!($1 >= 316 && $1 < 390 && $2 >= ring - 4 && $2 < ring + 32)) { outside++; if (!first) first = $1 "," $2 }
+  }
+  END {
+    printf "Tab, Space: night light off again; against the first screenshot %d pixels of the GPS switch differ, %d beyond the focus ring%s\n", inSwitch, outside, first ? " (first at " first ")" : ""
+    exit (inSwitch > 50 && outside == 0) ? 0 : 1
+  }' || e2e_fail "Tab and Space did not turn the night light off"
+
 windows_before=$(e2e_viewable_windows)
 e2e_click_switch "$E2E_ROW_TORCH"
 sleep 1
@@ -102,4 +140,16 @@ windows_after=$(e2e_viewable_windows)
 echo "torch without a camera: $windows_after top-level window(s) before and after"
 
 e2e_close "$E2E_WORK/close"
-echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, quiet torch, WM_CLOSE exits 0"
+
+# At 144 DPI (a display scale of 1.5) the client area is 1.5 times larger:
+# the program is aware of the monitor's DPI and lays out at that scale.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 ||
+  e2e_fail "could not set wine's DPI"
+E2E_CLEANUPS+=("wine reg delete 'HKCU\\Control Panel\\Desktop' /v LogPixels /f >/dev/null 2>&1")
+: >"$E2E_LOG"
+e2e_start "$E2E_WORK/veloria"
+size=$(xwininfo -id "$E2E_WINDOW" | awk '/^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print w "x" h}')
+[ "$size" = 602x852 ] || e2e_fail "at 144 DPI the window is $size, not 602 × 852"
+echo "window at 144 DPI: $size"
+e2e_close "$E2E_WORK/close"
+echo "PASS: 401 × 568, matches the headless drawings, exact night light, GPS through it, keyboard, quiet torch, WM_CLOSE exits 0, scaled at 144 DPI"

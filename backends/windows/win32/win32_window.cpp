@@ -271,10 +271,10 @@ bool TWin32Window::Key(WPARAM virtualKey) {
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return w->Handle(message, wParam, lParam);
+  return w->HandleMessage(message, wParam, lParam);
 }
 
-LRESULT TWin32Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   using K = fmx::TPointerEvent::TKind;
   switch (message) {
     case WM_ERASEBKGND: return 1;  // every pixel is painted
