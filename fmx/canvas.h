@@ -60,6 +60,12 @@ struct TTextLayout {
   bool Ellipsis = true;  // cut at a character and end with "…" when it still does not fit
 };
 
+// Names a text laid out in a width × height box: equal keys shape and break
+// alike, so a canvas may keep one layout per key. An empty family stands for
+// defaultFamily, the canvas's interface font.
+std::string TextLayoutKey(std::string_view text, const TTextLayout& layout, float width, float height,
+                          const std::string& defaultFamily);
+
 class TCanvas {
 public:
   virtual ~TCanvas() = default;

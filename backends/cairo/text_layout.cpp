@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace cairo_backend {
 
@@ -77,18 +76,6 @@ PangoLayout* BuildLayout(TDrawingCache& cache, cairo_t* cr, std::string_view tex
   return result;
 }
 
-std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, float width, float height,
-                      const std::string& defaultFamily) {
-  std::string key(text);
-  key += '\0';
-  key += layout.Font.Family.empty() ? defaultFamily : layout.Font.Family;
-  char settings[128];
-  std::snprintf(settings, sizeof settings, "|%a|%d%d|%d%d|%d|%a|%a", static_cast<double>(layout.Font.Size),
-                int(layout.Font.Bold), int(layout.Font.Italic), int(layout.WordWrap), int(layout.Ellipsis),
-                int(layout.HorzAlign), static_cast<double>(width), static_cast<double>(height));
-  return key + settings;
-}
-
 }  // namespace
 
 // Shaping and line breaking cost most of a label's drawing, and labels are
@@ -97,7 +84,7 @@ std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, flo
 // layouts when the display's transform changes them.
 PangoLayout* CreateTextLayout(TDrawingCache& cache, cairo_t* cr, std::string_view text, const fmx::TTextLayout& layout,
                               float width, float height, const std::string& defaultFamily) {
-  const std::string key = LayoutKey(text, layout, width, height, defaultFamily);
+  const std::string key = fmx::TextLayoutKey(text, layout, width, height, defaultFamily);
   pango_cairo_update_context(cr, cache.TextContext());
   if (PangoLayout* kept = cache.FindLayout(key)) return kept;
   PangoLayout* result = BuildLayout(cache, cr, text, layout, width, height, defaultFamily);

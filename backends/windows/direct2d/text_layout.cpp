@@ -1,7 +1,6 @@
 #include "backends/windows/direct2d/text_layout.h"
 
 #include <cmath>
-#include <cstdio>
 #include <unordered_map>
 
 #include "backends/windows/direct2d/d2d_factories.h"
@@ -86,24 +85,12 @@ private:
   std::unordered_map<std::string, ComPtr<IDWriteTextLayout>> FLayouts;
 };
 
-std::string LayoutKey(std::string_view text, const fmx::TTextLayout& layout, float width, float height,
-                      const std::string& defaultFamily) {
-  std::string key(text);
-  key += '\0';
-  key += layout.Font.Family.empty() ? defaultFamily : layout.Font.Family;
-  char settings[128];
-  std::snprintf(settings, sizeof settings, "|%a|%d%d|%d%d|%d|%a|%a", static_cast<double>(layout.Font.Size),
-                int(layout.Font.Bold), int(layout.Font.Italic), int(layout.WordWrap), int(layout.Ellipsis),
-                int(layout.HorzAlign), static_cast<double>(width), static_cast<double>(height));
-  return key + settings;
-}
-
 }  // namespace
 
 ComPtr<IDWriteTextLayout> CreateTextLayout(std::string_view text, const fmx::TTextLayout& layout, float width,
                                            float height, const std::string& defaultFamily) {
   static TLayoutCache cache;
-  const std::string key = LayoutKey(text, layout, width, height, defaultFamily);
+  const std::string key = fmx::TextLayoutKey(text, layout, width, height, defaultFamily);
   if (ComPtr<IDWriteTextLayout> cached = cache.Find(key)) return cached;
   ComPtr<IDWriteTextLayout> result = BuildLayout(text, layout, width, height, defaultFamily);
   if (result) cache.Add(key, result);
