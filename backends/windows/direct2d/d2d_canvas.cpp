@@ -32,11 +32,13 @@ int DeviceLength(float logical, float scale) {
 
 }  // namespace
 
-TD2DCanvas::TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps)
+TD2DCanvas::TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps,
+                       TTextCache& text)
     : FTarget(target),
       FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f),
       FDefaultFamily(std::move(defaultFamily)),
-      FBitmaps(bitmaps) {
+      FBitmaps(bitmaps),
+      FText(text) {
   FTarget.GetTransform(&FInitial);
   FTransform = D2D1::Matrix3x2F::Scale(FScale, FScale) * D2D1::Matrix3x2F(FInitial._11, FInitial._12, FInitial._21,
                                                                           FInitial._22, FInitial._31, FInitial._32);
@@ -188,7 +190,7 @@ void TD2DCanvas::DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRect
 void TD2DCanvas::FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                           float opacity) {
   if (!Drawable(rect) || text.empty() || !(Clamp01(opacity) > 0)) return;
-  ComPtr<IDWriteTextLayout> dwrite = CreateTextLayout(text, layout, rect.Width(), rect.Height(), FDefaultFamily);
+  ComPtr<IDWriteTextLayout> dwrite = CreateTextLayout(FText, text, layout, rect.Width(), rect.Height(), FDefaultFamily);
   if (!dwrite) return;
   DWRITE_TEXT_METRICS metrics{};
   if (FAILED(dwrite->GetMetrics(&metrics))) return;
@@ -205,7 +207,7 @@ void TD2DCanvas::FillText(const fmx::TRectF& rect, std::string_view text, const 
 }
 
 fmx::TSizeF TD2DCanvas::MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) {
-  return win_d2d::MeasureText(text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
+  return win_d2d::MeasureText(FText, text, font, std::isfinite(maxWidth) ? maxWidth : 0, FDefaultFamily);
 }
 
 }  // namespace win_d2d

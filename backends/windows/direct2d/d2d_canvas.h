@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backends/windows/direct2d/bitmap_cache.h"
+#include "backends/windows/direct2d/text_layout.h"
 #include "fmx/canvas.h"
 
 namespace win_d2d {
@@ -18,8 +19,10 @@ namespace win_d2d {
 class TD2DCanvas : public fmx::TCanvas {
 public:
   // target: between BeginDraw and EndDraw; the canvas leaves its transform
-  // and clips as it found them. bitmaps: the target's image cache.
-  TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps);
+  // and clips as it found them. bitmaps, text: the target's image and text
+  // caches.
+  TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps,
+             TTextCache& text);
   ~TD2DCanvas() override;
   TD2DCanvas(const TD2DCanvas&) = delete;
   TD2DCanvas& operator=(const TD2DCanvas&) = delete;
@@ -58,6 +61,7 @@ private:
   float FScale;
   std::string FDefaultFamily;
   TBitmapCache& FBitmaps;
+  TTextCache& FText;
   D2D1_MATRIX_3X2_F FInitial;
   D2D1_MATRIX_3X2_F FTransform;
   int FClips = 0;

@@ -41,7 +41,7 @@ void TD2DSurface::Paint(const std::vector<fmx::TRectF>& dirty, float scale, cons
     // paint visible as transparency.
     FTarget->Clear(D2D1::ColorF(0, 0, 0, 0));
     {
-      TD2DCanvas canvas(*FTarget.Get(), scale, defaultFamily, FBitmaps);
+      TD2DCanvas canvas(*FTarget.Get(), scale, defaultFamily, FBitmaps, FText);
       paint(canvas, r);
     }
     FTarget->PopAxisAlignedClip();

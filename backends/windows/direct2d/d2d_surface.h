@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends/windows/direct2d/bitmap_cache.h"
+#include "backends/windows/direct2d/text_layout.h"
 #include "fmx/canvas.h"
 
 namespace win_d2d {
@@ -48,6 +49,7 @@ private:
   Microsoft::WRL::ComPtr<IWICBitmap> FBitmap;
   Microsoft::WRL::ComPtr<ID2D1RenderTarget> FTarget;
   TBitmapCache FBitmaps;
+  TTextCache FText;
 };
 
 }  // namespace win_d2d

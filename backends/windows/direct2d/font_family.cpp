@@ -2,8 +2,6 @@
 
 #include <wrl/client.h>
 
-#include <map>
-
 #include "backends/windows/direct2d/d2d_factories.h"
 
 using Microsoft::WRL::ComPtr;
@@ -63,13 +61,9 @@ std::wstring AnySansFamily() {
 }  // namespace
 
 std::wstring InstalledFamily(const std::wstring& asked) {
-  static std::map<std::wstring, std::wstring> answers;
-  auto it = answers.find(asked);
-  if (it != answers.end()) return it->second;
   std::wstring family = asked;
   if (!Installed(family)) family = MessageFontFamily();
   if (!Installed(family)) family = AnySansFamily();
-  answers.emplace(asked, family);
   return family;
 }
 

@@ -9,8 +9,8 @@
 namespace win_d2d {
 
 // The installed family to draw with for the family asked for (empty: the
-// interface font). Answers are kept: families do not come and go while the
-// program runs.
+// interface font). It asks DirectWrite each time: keep the answer
+// (TTextCache does).
 std::wstring InstalledFamily(const std::wstring& asked);
 
 // The interface font's family: "Segoe UI" where installed, as the style set

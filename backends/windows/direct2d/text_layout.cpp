@@ -17,8 +17,8 @@ constexpr float Unbounded = 1e6f;
 
 float Positive(float v, float otherwise) { return std::isfinite(v) && v > 0 ? v : otherwise; }
 
-ComPtr<IDWriteTextFormat> TextFormat(const fmx::TFontSpec& font, const std::string& defaultFamily) {
-  const std::wstring family = InstalledFamily(Widen(font.Family.empty() ? defaultFamily : font.Family));
+ComPtr<IDWriteTextFormat> TextFormat(TTextCache& cache, const fmx::TFontSpec& font, const std::string& defaultFamily) {
+  const std::wstring family = cache.Family(Widen(font.Family.empty() ? defaultFamily : font.Family));
   ComPtr<IDWriteTextFormat> format;
   if (FAILED(DWriteFactory().CreateTextFormat(family.c_str(), nullptr,
                                               font.Bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
@@ -29,9 +29,9 @@ ComPtr<IDWriteTextFormat> TextFormat(const fmx::TFontSpec& font, const std::stri
   return format;
 }
 
-ComPtr<IDWriteTextLayout> NewLayout(std::string_view text, const fmx::TFontSpec& font, float width, float height,
-                                    const std::string& defaultFamily) {
-  ComPtr<IDWriteTextFormat> format = TextFormat(font, defaultFamily);
+ComPtr<IDWriteTextLayout> NewLayout(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float width,
+                                    float height, const std::string& defaultFamily) {
+  ComPtr<IDWriteTextFormat> format = TextFormat(cache, font, defaultFamily);
   if (!format) return nullptr;
   const std::wstring wide = Widen(text);
   ComPtr<IDWriteTextLayout> layout;
@@ -50,12 +50,13 @@ DWRITE_TEXT_ALIGNMENT Alignment(fmx::TTextAlign align) {
   return DWRITE_TEXT_ALIGNMENT_LEADING;
 }
 
-ComPtr<IDWriteTextLayout> BuildLayout(std::string_view text, const fmx::TTextLayout& settings, float width,
-                                      float height, const std::string& defaultFamily) {
+ComPtr<IDWriteTextLayout> BuildLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& settings,
+                                      float width, float height, const std::string& defaultFamily) {
   // The height limits the lines only where the last one that fits ends
   // with an ellipsis.
   const float maxHeight = settings.Ellipsis && settings.WordWrap ? Positive(height, 0) : Unbounded;
-  ComPtr<IDWriteTextLayout> layout = NewLayout(text, settings.Font, Positive(width, 0), maxHeight, defaultFamily);
+  ComPtr<IDWriteTextLayout> layout =
+      NewLayout(cache, text, settings.Font, Positive(width, 0), maxHeight, defaultFamily);
   if (!layout) return nullptr;
   layout->SetTextAlignment(Alignment(settings.HorzAlign));
   // Wrapping breaks at words and, for a word longer than the line, inside it.
@@ -69,38 +70,38 @@ ComPtr<IDWriteTextLayout> BuildLayout(std::string_view text, const fmx::TTextLay
   return layout;
 }
 
-class TLayoutCache {
-public:
-  ComPtr<IDWriteTextLayout> Find(const std::string& key) const {
-    auto it = FLayouts.find(key);
-    return it == FLayouts.end() ? nullptr : it->second;
-  }
-  void Add(const std::string& key, ComPtr<IDWriteTextLayout> layout) {
-    if (FLayouts.size() >= MaxLayouts) FLayouts.clear();
-    FLayouts.emplace(key, std::move(layout));
-  }
-
-private:
-  static constexpr std::size_t MaxLayouts = 128;
-  std::unordered_map<std::string, ComPtr<IDWriteTextLayout>> FLayouts;
-};
-
 }  // namespace
 
-ComPtr<IDWriteTextLayout> CreateTextLayout(std::string_view text, const fmx::TTextLayout& layout, float width,
-                                           float height, const std::string& defaultFamily) {
-  static TLayoutCache cache;
+std::wstring TTextCache::Family(const std::wstring& asked) {
+  auto it = FFamilies.find(asked);
+  if (it == FFamilies.end()) it = FFamilies.emplace(asked, InstalledFamily(asked)).first;
+  return it->second;
+}
+
+ComPtr<IDWriteTextLayout> TTextCache::FindLayout(const std::string& key) const {
+  auto it = FLayouts.find(key);
+  return it == FLayouts.end() ? nullptr : it->second;
+}
+
+void TTextCache::AddLayout(const std::string& key, ComPtr<IDWriteTextLayout> layout) {
+  if (FLayouts.size() >= MaxLayouts) FLayouts.clear();
+  FLayouts.emplace(key, std::move(layout));
+}
+
+ComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& layout,
+                                           float width, float height, const std::string& defaultFamily) {
   const std::string key = fmx::TextLayoutKey(text, layout, width, height, defaultFamily);
-  if (ComPtr<IDWriteTextLayout> cached = cache.Find(key)) return cached;
-  ComPtr<IDWriteTextLayout> result = BuildLayout(text, layout, width, height, defaultFamily);
-  if (result) cache.Add(key, result);
+  if (ComPtr<IDWriteTextLayout> cached = cache.FindLayout(key)) return cached;
+  ComPtr<IDWriteTextLayout> result = BuildLayout(cache, text, layout, width, height, defaultFamily);
+  if (result) cache.AddLayout(key, result);
   return result;
 }
 
-fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+fmx::TSizeF MeasureText(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily) {
   const bool wrap = std::isfinite(maxWidth) && maxWidth > 0;
-  ComPtr<IDWriteTextLayout> layout = NewLayout(text, font, wrap ? maxWidth : Unbounded, Unbounded, defaultFamily);
+  ComPtr<IDWriteTextLayout> layout =
+      NewLayout(cache, text, font, wrap ? maxWidth : Unbounded, Unbounded, defaultFamily);
   if (!layout) return {};
   layout->SetWordWrapping(wrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
   DWRITE_TEXT_METRICS metrics{};

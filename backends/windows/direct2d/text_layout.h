@@ -6,22 +6,40 @@
 #include <dwrite.h>
 #include <wrl/client.h>
 
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "fmx/canvas.h"
 
 namespace win_d2d {
 
+// What text drawing keeps between paints, owned by the surface it draws on:
+// the installed family that each asked-for family resolves to (families do
+// not come and go while the program runs) and the layouts of the texts
+// drawn lately (shaping costs most of a label's drawing).
+class TTextCache {
+public:
+  std::wstring Family(const std::wstring& asked);
+  Microsoft::WRL::ComPtr<IDWriteTextLayout> FindLayout(const std::string& key) const;
+  void AddLayout(const std::string& key, Microsoft::WRL::ComPtr<IDWriteTextLayout> layout);
+
+private:
+  static constexpr std::size_t MaxLayouts = 128;
+  std::map<std::wstring, std::wstring> FFamilies;
+  std::unordered_map<std::string, Microsoft::WRL::ComPtr<IDWriteTextLayout>> FLayouts;
+};
+
 // A layout of text in a width × height box, aligned horizontally by the
-// layout itself; kept between paints for the same text and settings.
-// nullptr when DirectWrite cannot make it.
-Microsoft::WRL::ComPtr<IDWriteTextLayout> CreateTextLayout(std::string_view text, const fmx::TTextLayout& layout,
-                                                           float width, float height,
+// layout itself; kept in cache for the same text and settings. nullptr when
+// DirectWrite cannot make it.
+Microsoft::WRL::ComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text,
+                                                           const fmx::TTextLayout& layout, float width, float height,
                                                            const std::string& defaultFamily);
 
 // Size the text takes, unwrapped when maxWidth <= 0.
-fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth,
+fmx::TSizeF MeasureText(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily);
 
 }  // namespace win_d2d

@@ -55,17 +55,6 @@ bool EnvFlag(const char* name) {
   return v && std::strcmp(v, "1") == 0;
 }
 
-// The traces that the tests and benchmarks read from stderr, as on Linux.
-bool TraceStartup() {
-  static const bool on = EnvFlag("VELORIA_TRACE_STARTUP");
-  return on;
-}
-
-bool TraceRepaint() {
-  static const bool on = EnvFlag("VELORIA_TRACE_REPAINT");
-  return on;
-}
-
 long long UnixMilliseconds() {
   FILETIME ft;
   GetSystemTimePreciseAsFileTime(&ft);
@@ -117,7 +106,12 @@ void InitWindowing() {
 }
 
 TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32Window* owner, std::string fontFamily)
-    : FHost(host), FKind(kind), FOwner(owner), FFontFamily(std::move(fontFamily)) {
+    : FHost(host),
+      FKind(kind),
+      FOwner(owner),
+      FFontFamily(std::move(fontFamily)),
+      FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
+      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")) {
   const bool dialog = kind == fmx::TWindowKind::Dialog;
   const DWORD style = dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
   FWindow = CreateWindowExW(dialog ? WS_EX_DLGMODALFRAME : 0, WindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -212,7 +206,7 @@ void TWin32Window::Paint() {
       FSurface->Paint(dirty, FScale, FFontFamily,
                       [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); });
     });
-    if (TraceRepaint())
+    if (FTraceRepaint)
       for (const fmx::TRectF& r : dirty)
         std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
     // The whole picture, with BeginPaint's clip keeping the copy to what
@@ -230,17 +224,17 @@ void TWin32Window::Paint() {
     });
     if (FFirstFrame) {
       FFirstFrame = false;
-      if (TraceStartup()) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+      if (FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
     }
     // The first frame that shows the whole window, images included.
     if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
       FFirstCompleteFrame = false;
-      if (TraceStartup()) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
+      if (FTraceStartup) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
     }
   }
   EndPaint(FWindow, &ps);
   // The tests read the traces while the program runs.
-  if (TraceRepaint() || TraceStartup()) std::fflush(stderr);
+  if (FTraceRepaint || FTraceStartup) std::fflush(stderr);
 }
 
 fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }

@@ -45,6 +45,9 @@ private:
   fmx::TWindowKind FKind;
   TWin32Window* FOwner;
   std::string FFontFamily;
+  // The traces that the tests and benchmarks read from stderr, as on Linux.
+  const bool FTraceStartup;
+  const bool FTraceRepaint;
   HWND FWindow = nullptr;
   float FScale = 1;
   float FWidth = 0;   // logical units

@@ -147,8 +147,9 @@ TEST(Direct2DCanvas, TextWrapsAtWordsAndEndsWithAnEllipsisWhenItDoesNotFit) {
   const std::string family = win_d2d::InterfaceFontFamily();
   fmx::TFontSpec font;
   font.Size = 14;
-  const fmx::TSizeF line = win_d2d::MeasureText("Allumer la torche", font, 0, family);
-  const fmx::TSizeF wrapped = win_d2d::MeasureText("Allumer la torche", font, line.Width * 0.6f, family);
+  win_d2d::TTextCache cache;
+  const fmx::TSizeF line = win_d2d::MeasureText(cache, "Allumer la torche", font, 0, family);
+  const fmx::TSizeF wrapped = win_d2d::MeasureText(cache, "Allumer la torche", font, line.Width * 0.6f, family);
   EXPECT_GT(line.Width, 60);
   EXPECT_LE(wrapped.Width, line.Width * 0.6f + 0.5f);
   EXPECT_GE(wrapped.Height, line.Height * 1.9f);
