@@ -29,8 +29,11 @@ echo "window shown after $(( ($(date +%s%N) - start) / 1000000 )) ms"
 class=$(xprop -id "$window" WM_CLASS) || fail "xprop could not read WM_CLASS"
 [[ $class == *"\"$id\""* ]] || fail "WM_CLASS is $class, without $id"
 if [ "${VELORIA_EXPECT_ICON:-0}" = 1 ]; then
-  xprop -id "$window" _NET_WM_ICON | grep -aq 'Icon (48 x 48)' \
-    || fail "the window has no 48 × 48 icon: its icon name finds no installed icon"
+  # GTK sets the icon from the theme once the window is up, a moment after
+  # it is mapped: give it a few seconds.
+  has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -aq 'Icon (48 x 48)'; }
+  for _ in $(seq 50); do has_icon && break; sleep 0.2; done
+  has_icon || fail "the window has no 48 × 48 icon: its icon name finds no installed icon"
   echo "the window's icon comes from the installed theme icon $id"
 fi
 
