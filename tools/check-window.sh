@@ -29,9 +29,10 @@ echo "window shown after $(( ($(date +%s%N) - start) / 1000000 )) ms"
 class=$(xprop -id "$window" WM_CLASS) || fail "xprop could not read WM_CLASS"
 [[ $class == *"\"$id\""* ]] || fail "WM_CLASS is $class, without $id"
 if [ "${VELORIA_EXPECT_ICON:-0}" = 1 ]; then
-  # GTK sets the icon from the theme once the window is up, a moment after
-  # it is mapped: give it a few seconds.
-  has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -aq 'Icon (48 x 48)'; }
+  # GTK sets the icon from the theme a moment after the window maps: give it
+  # a few seconds. grep reads all of xprop's output (no -q): quitting early
+  # would fail xprop with SIGPIPE, and pipefail the whole check.
+  has_icon() { [[ $(xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -a 'Icon (') == *'Icon (48 x 48)'* ]]; }
   for _ in $(seq 50); do has_icon && break; sleep 0.2; done
   has_icon || fail "the window has no 48 × 48 icon: its icon name finds no installed icon"
   echo "the window's icon comes from the installed theme icon $id"
