@@ -7,7 +7,9 @@
 # and grows from run to run; each harness gets fuzz/dictionaries/*.dict.
 # Prints, per harness, the runs, runs per second and coverage; fails on the
 # first finding (the crashing input is kept in build-fuzz/findings/).
-# Set FUZZ_JOBS=N to run N processes per harness (libFuzzer -fork).
+# Set FUZZ_JOBS=N to run N processes per harness (libFuzzer -fork), and
+# FUZZ_RUNS=N to stop each harness after N runs (SECONDS 0 then means no time
+# limit): FUZZ_RUNS=10000000 bash tools/fuzz.sh 0 form_reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -57,6 +59,7 @@ for h in "${harnesses[@]}"; do
   log=$build/fuzz_$h.log
   jobs=()
   [ -n "${FUZZ_JOBS:-}" ] && jobs=(-fork="$FUZZ_JOBS" -ignore_crashes=0)
+  [ -n "${FUZZ_RUNS:-}" ] && jobs+=(-runs="$FUZZ_RUNS")
   if ! "$build/fuzz/fuzz_$h" "$corpus" -dict="fuzz/dictionaries/$(dictionary "$h").dict" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
       -artifact_prefix="$build/findings/$h-" "${jobs[@]}" >"$log" 2>&1; then
