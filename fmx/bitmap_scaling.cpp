@@ -21,30 +21,6 @@ TPixelSize PngSize(std::span<const unsigned char> png) {
   return {static_cast<int>(w), static_cast<int>(h)};
 }
 
-std::optional<TPixelOffset> PngOffset(std::span<const unsigned char> png) {
-  if (PngSize(png).Width == 0) return std::nullopt;
-  auto be32 = [&](std::size_t at) {
-    return (std::uint32_t(png[at]) << 24) | (std::uint32_t(png[at + 1]) << 16) | (std::uint32_t(png[at + 2]) << 8) |
-           std::uint32_t(png[at + 3]);
-  };
-  // Chunks follow the 8-byte signature: length, type, data, CRC. oFFs comes
-  // before the image data if at all.
-  for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::uint32_t length = be32(at);
-    if (length > png.size() - at - 12) return std::nullopt;
-    const auto type = png.subspan(at + 4, 4);
-    if (std::equal(type.begin(), type.end(), "IDAT")) return std::nullopt;
-    if (std::equal(type.begin(), type.end(), "oFFs")) {
-      if (length != 9 || png[at + 16] != 0) return std::nullopt;  // unit 0: pixels
-      const auto x = std::int32_t(be32(at + 8)), y = std::int32_t(be32(at + 12));
-      if (x < 0 || y < 0) return std::nullopt;
-      return TPixelOffset{x, y};
-    }
-    at += 12 + std::size_t(length);
-  }
-  return std::nullopt;
-}
-
 std::shared_ptr<TBitmapData> ShrinkBitmap(const TBitmapData& source, int width, int height) {
   width = std::clamp(width, 1, std::max(1, source.Width()));
   height = std::clamp(height, 1, std::max(1, source.Height()));

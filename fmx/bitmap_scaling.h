@@ -2,7 +2,6 @@
 // Reading a PNG's size without decoding it, and shrinking decoded pixels.
 
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "fmx/canvas.h"
@@ -16,13 +15,11 @@ struct TPixelSize {
   int Height = 0;
 };
 TPixelSize PngSize(std::span<const unsigned char> png);
-// The position in pixels that a PNG's oFFs chunk gives it within a larger
-// image; nothing when it has none (or gives it in another unit).
+// A position in pixels within a larger image.
 struct TPixelOffset {
   int Left = 0;
   int Top = 0;
 };
-std::optional<TPixelOffset> PngOffset(std::span<const unsigned char> png);
 
 // Averages each output pixel over the source area it covers. width and
 // height must be positive and no larger than the source's.

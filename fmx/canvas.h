@@ -18,16 +18,27 @@ namespace fmx {
 class TBitmapData {
 public:
   TBitmapData(int width, int height) : FWidth(width), FHeight(height), FPixels(std::size_t(width) * std::size_t(height)) {}
+  // Pixels that live elsewhere for longer than this object (read-only data
+  // of the executable), read where they are; the first write goes to a copy.
+  TBitmapData(int width, int height, const std::uint32_t* borrowed)
+      : FWidth(width), FHeight(height), FBorrowed(borrowed) {}
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
-  std::uint32_t* Pixels() { return FPixels.data(); }
-  const std::uint32_t* Pixels() const { return FPixels.data(); }
-  std::uint32_t Pixel(int x, int y) const { return FPixels[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)]; }
+  std::uint32_t* Pixels() {
+    if (FBorrowed) {
+      FPixels.assign(FBorrowed, FBorrowed + std::size_t(FWidth) * std::size_t(FHeight));
+      FBorrowed = nullptr;
+    }
+    return FPixels.data();
+  }
+  const std::uint32_t* Pixels() const { return FBorrowed ? FBorrowed : FPixels.data(); }
+  std::uint32_t Pixel(int x, int y) const { return Pixels()[std::size_t(y) * std::size_t(FWidth) + std::size_t(x)]; }
 
 private:
   int FWidth;
   int FHeight;
   std::vector<std::uint32_t> FPixels;
+  const std::uint32_t* FBorrowed = nullptr;
 };
 
 struct TGradient {

@@ -1,6 +1,7 @@
 #include "fmx/objects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -31,12 +32,12 @@ void TFillRGBEffect::ParentChanged() {
 // A photograph-sized bitmap costs tens of milliseconds to decode and
 // megabytes to hold, so it is kept only at the size it is drawn at and only
 // for the part of it that the window can show. So that the first frame shows
-// the whole window, what is ready for that size is decoded in the paint: the
-// original when it has that size, or a copy fitted to it in advance
-// ("NAME.WIDTHxHEIGHT.png", stored without compression, its oFFs chunk
-// placing it in the fitted image) when it covers the part shown. Anything
-// else is shrunk from the original when the loop is idle, the bitmap held
-// until then stretching to its place.
+// the whole window, what is ready for that size is used in the paint: the
+// original decoded when it has that size, or the part fitted to it in
+// advance ("NAME.WIDTHxHEIGHT.pixels", fmx/fitted_pixels.h), drawn where it
+// lies in the executable, when it covers the part shown. Anything else is
+// shrunk from the original when the loop is idle, the bitmap held until
+// then stretching to its place.
 struct TImage::TLargeBitmap {
   TImage* Owner;
   rtl::TResourceBytes Png;
@@ -50,8 +51,8 @@ struct TImage::TLargeBitmap {
   // holds the part [left, right) x [top, bottom) of it, in device pixels;
   // false when nothing new is held.
   bool Hold(rtl::TResourceBytes png, TPixelSize want, int left, int top, int right, int bottom);
-  // Holds a part already at size want, placed at offset in it.
-  bool HoldReady(rtl::TResourceBytes png, TPixelSize want, TPixelOffset offset);
+  // Holds a part already at size want, read where it lies.
+  void HoldReady(const TFittedPixels& part, TPixelSize want);
 };
 
 namespace {
@@ -92,15 +93,12 @@ bool TImage::TLargeBitmap::Hold(rtl::TResourceBytes png, TPixelSize want, int le
   return true;
 }
 
-bool TImage::TLargeBitmap::HoldReady(rtl::TResourceBytes png, TPixelSize want, TPixelOffset offset) {
-  std::shared_ptr<TBitmapData> part = Platform().DecodePng(png);
-  if (!part || offset.Left + part->Width() > want.Width || offset.Top + part->Height() > want.Height) return false;
-  Held = std::move(part);
+void TImage::TLargeBitmap::HoldReady(const TFittedPixels& part, TPixelSize want) {
+  Held = std::make_shared<TBitmapData>(part.Size.Width, part.Size.Height, part.Pixels);
   HeldScaledTo = want;
-  HeldPart = {float(offset.Left) / float(want.Width), float(offset.Top) / float(want.Height),
-              float(offset.Left + Held->Width()) / float(want.Width),
-              float(offset.Top + Held->Height()) / float(want.Height)};
-  return true;
+  HeldPart = {float(part.Offset.Left) / float(want.Width), float(part.Offset.Top) / float(want.Height),
+              float(part.Offset.Left + part.Size.Width) / float(want.Width),
+              float(part.Offset.Top + part.Size.Height) / float(want.Height)};
 }
 
 TImage::TImage(rtl::TComponent* owner) : TControl(owner) {}
@@ -184,15 +182,14 @@ void TImage::Paint(TCanvas& canvas, float opacity) {
   if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
 }
 
-rtl::TResourceBytes TImage::FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const {
-  const std::string name = FResource + "." + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ".png";
-  const rtl::TResourceBytes copy = rtl::FindEmbeddedResource(name);
-  const TPixelSize copySize = PngSize(copy);
-  const std::optional<TPixelOffset> at = PngOffset(copy);
-  if (copySize.Width == 0 || !at) return {};
-  const bool covers = at->Left <= left && at->Top <= top && at->Left + copySize.Width >= right &&
-                      at->Top + copySize.Height >= bottom;
-  return covers ? copy : rtl::TResourceBytes{};
+std::optional<TFittedPixels> TImage::FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const {
+  const std::string name = FResource + "." + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ".pixels";
+  const std::optional<TFittedPixels> part = ReadFittedPixels(rtl::FindEmbeddedResource(name));
+  if (!part || part->Offset.Left + part->Size.Width > size.Width || part->Offset.Top + part->Size.Height > size.Height)
+    return std::nullopt;
+  const bool covers = part->Offset.Left <= left && part->Offset.Top <= top &&
+                      part->Offset.Left + part->Size.Width >= right && part->Offset.Top + part->Size.Height >= bottom;
+  return covers ? part : std::nullopt;
 }
 
 TRectF TImage::VisibleArea() const {
@@ -223,17 +220,23 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
   };
   bool served = serves();
   if (!large.Failed && !large.Pending && !served && !visible.IsEmpty()) {
-    // The part to hold, in the fitted bitmap's device pixels.
-    const int left = std::max(0, int(std::floor(visiblePart.Left * float(want.Width) - LargeBitmapSlack * k)));
-    const int top = std::max(0, int(std::floor(visiblePart.Top * float(want.Height) - LargeBitmapSlack * k)));
-    const int right = std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + LargeBitmapSlack * k)));
-    const int bottom =
-        std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + LargeBitmapSlack * k)));
+    // The part shown and the part to hold, in the fitted bitmap's device
+    // pixels.
+    auto bounds = [&](float slack) {
+      return std::array<int, 4>{
+          std::max(0, int(std::floor(visiblePart.Left * float(want.Width) - slack * k))),
+          std::max(0, int(std::floor(visiblePart.Top * float(want.Height) - slack * k))),
+          std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + slack * k))),
+          std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + slack * k)))};
+    };
+    const auto [left, top, right, bottom] = bounds(LargeBitmapSlack);
+    const auto [shownLeft, shownTop, shownRight, shownBottom] = bounds(0);
     const TPixelSize natural{width, height};
-    const rtl::TResourceBytes fitted = FittedCopy(want, left, top, right, bottom);
+    const std::optional<TFittedPixels> fitted = FittedCopy(want, shownLeft, shownTop, shownRight, shownBottom);
     if (natural.Width == want.Width && natural.Height == want.Height) {
       if (large.Hold(png, want, left, top, right, bottom)) served = serves();
-    } else if (!fitted.empty() && large.HoldReady(fitted, want, *PngOffset(fitted))) {
+    } else if (fitted) {
+      large.HoldReady(*fitted, want);
       served = serves();
     } else {
       large.Pending = true;

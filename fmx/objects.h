@@ -3,10 +3,12 @@
 // recolours an image.
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
 #include "fmx/bitmap_scaling.h"
+#include "fmx/fitted_pixels.h"
 #include "fmx/canvas.h"
 #include "fmx/controls.h"
 #include "rtl/resources.h"
@@ -70,9 +72,9 @@ private:
   // The decoded bitmap carried for a scale, decoded on first use.
   const TBitmapData* Decoded(float bitmapScale, rtl::TResourceBytes png);
   void PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png, int width, int height);
-  // The embedded copy fitted to size ("NAME.WIDTHxHEIGHT.png") when it
-  // covers [left, right) x [top, bottom) of it; empty otherwise.
-  rtl::TResourceBytes FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const;
+  // The embedded part fitted to size ("NAME.WIDTHxHEIGHT.pixels") when it
+  // covers [left, right) x [top, bottom) of it; nothing otherwise.
+  std::optional<TFittedPixels> FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const;
   // The part of this image inside the window, in its own coordinates.
   TRectF VisibleArea() const;
   void DrawFitted(TCanvas& canvas, const TBitmapData& bitmap, const TRectF& dest, float opacity) const;

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <iostream>
 #include <vector>
 
 #include "rtl/format.h"
@@ -37,7 +36,8 @@ std::vector<std::function<void()>>& ProcessStateResets() {
 void ShowUnhandled(std::exception_ptr error) {
   const TErrorDescription d = DescribeError(error);
   const std::string text = UnhandledErrorText(d, State().ModuleName);
-  std::cerr << UnhandledErrorTitle << ": " << text << std::flush;
+  std::fprintf(stderr, "%s: %s", UnhandledErrorTitle, text.c_str());
+  std::fflush(stderr);
   if (State().Box) {
     try {
       State().Box(UnhandledErrorTitle, text);

@@ -50,33 +50,7 @@ cairo_pattern_t* LinearGradient(const fmx::TGradient& g, double w, double h, dou
   return pattern;
 }
 
-constexpr double CachedGradientPixels = 128.0 * 128.0;
-
 }  // namespace
-
-cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w, double h, double opacity) {
-  const double scale = FScale;
-  const int pw = int(std::ceil(w * scale)), ph = int(std::ceil(h * scale));
-  if (double(pw) * double(ph) < CachedGradientPixels || pw > 16384 || ph > 16384)
-    return LinearGradient(g, w, h, opacity);
-  if (!FCache.Gradient().Matches(g, w, h, opacity, scale)) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    cairo_pattern_t* linear = LinearGradient(g, w, h, opacity);
-    cairo_set_source(cr, linear);
-    cairo_pattern_destroy(linear);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    FCache.KeepGradient({g, w, h, opacity, scale, surface});
-  }
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(FCache.Gradient().Surface);
-  cairo_matrix_t toPixels;
-  cairo_matrix_init_scale(&toPixels, scale, scale);
-  cairo_pattern_set_matrix(pattern, &toPixels);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  return pattern;
-}
 
 TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily, TDrawingCache& cache)
     : FContext(cr),
@@ -134,7 +108,10 @@ bool TCairoCanvas::SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, f
       const double w = rect.Width(), h = rect.Height();
       if (!std::isfinite(double(g.StartPosition.X) + g.StartPosition.Y + g.StopPosition.X + g.StopPosition.Y))
         return false;
-      cairo_pattern_t* pattern = GradientPattern(brush.Gradient, w, h, Clamp01(opacity));
+      // Computed at each paint rather than kept as an image: for the
+      // window's background that image would cost as much memory as the
+      // window's own pixels, and only a full repaint redraws all of it.
+      cairo_pattern_t* pattern = LinearGradient(brush.Gradient, w, h, Clamp01(opacity));
       cairo_matrix_t toPattern;
       cairo_pattern_get_matrix(pattern, &toPattern);
       cairo_matrix_t fromRect;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "fmx/bitmap_scaling.h"
@@ -47,57 +45,6 @@ TEST(PngSize, ReadsTheHeaderAndRefusesWhatIsNoPng) {
   wrong[1] = 'P';
   wrong[16] = 0x80;  // a width past what a signed int holds
   EXPECT_EQ(fmx::PngSize(wrong).Width, 0);
-}
-
-// A PNG made of chunks (length, type, data, a CRC nobody checks here).
-std::vector<unsigned char> PngWithChunks(const std::vector<std::pair<std::string, std::vector<unsigned char>>>& chunks) {
-  std::vector<unsigned char> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto be32 = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<unsigned char>(v >> shift));
-  };
-  for (const auto& [type, data] : chunks) {
-    be32(static_cast<std::uint32_t>(data.size()));
-    png.insert(png.end(), type.begin(), type.end());
-    png.insert(png.end(), data.begin(), data.end());
-    be32(0);
-  }
-  return png;
-}
-
-TEST(PngOffset, ReadsAPixelOffsetBeforeTheImageData) {
-  const std::vector<unsigned char> ihdr{0, 0, 2, 0x21, 0, 0, 3, 9, 8, 2, 0, 0, 0};  // 545 x 777
-  const std::vector<unsigned char> offs{0, 0, 0, 228, 0, 0, 0, 111, 0};
-  std::vector<unsigned char> micrometres = offs;
-  micrometres[8] = 1;
-  std::vector<unsigned char> negative = offs;
-  negative[0] = 0xFF;
-  const std::vector<unsigned char> idat{1, 2, 3};
-  struct TCase {
-    const char* Name;
-    std::vector<unsigned char> Png;
-    bool Found;
-  } cases[] = {
-      {"after the header", PngWithChunks({{"IHDR", ihdr}, {"oFFs", offs}, {"IDAT", idat}}), true},
-      {"after another chunk", PngWithChunks({{"IHDR", ihdr}, {"gAMA", {0, 1, 0x86, 0xA0}}, {"oFFs", offs}}), true},
-      {"none", PngWithChunks({{"IHDR", ihdr}, {"IDAT", idat}}), false},
-      {"after the image data", PngWithChunks({{"IHDR", ihdr}, {"IDAT", idat}, {"oFFs", offs}}), false},
-      {"in micrometres", PngWithChunks({{"IHDR", ihdr}, {"oFFs", micrometres}}), false},
-      {"negative", PngWithChunks({{"IHDR", ihdr}, {"oFFs", negative}}), false},
-      {"wrong length", PngWithChunks({{"IHDR", ihdr}, {"oFFs", {0, 0, 0, 1}}}), false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const auto at = fmx::PngOffset(c.Png);
-    ASSERT_EQ(at.has_value(), c.Found);
-    if (at) {
-      EXPECT_EQ(at->Left, 228);
-      EXPECT_EQ(at->Top, 111);
-    }
-  }
-  // A chunk whose length runs past the end.
-  std::vector<unsigned char> cut = PngWithChunks({{"IHDR", ihdr}, {"oFFs", offs}});
-  cut.resize(cut.size() - 6);
-  EXPECT_FALSE(fmx::PngOffset(cut).has_value());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fmx/bitmap_scaling.h"
+#include "fmx/fitted_pixels.h"
 #include "tests/ui/render_fixture.h"
 
 namespace fmx {
@@ -270,13 +271,14 @@ TEST(RenderFirstFrame, TheFittedPhotographIsTheOriginalShrunkToItsSizeOnScreen) 
     const int width = int(std::lround(drawn.Width())), height = int(std::lround(drawn.Height()));
     ASSERT_EQ(width, 1001);
     ASSERT_EQ(height, 935);
-    const rtl::TResourceBytes copy = rtl::FindEmbeddedResource("night-sky.1001x935.png");
-    const auto fitted = fmx::Platform().DecodePng(copy);
+    const std::optional<fmx::TFittedPixels> part =
+        fmx::ReadFittedPixels(rtl::FindEmbeddedResource("night-sky.1001x935.pixels"));
     const auto original = fmx::Platform().DecodePng(rtl::FindEmbeddedResource("night-sky.png"));
-    ASSERT_NE(fitted, nullptr) << "regenerate it with the artwork target";
+    ASSERT_TRUE(part.has_value()) << "regenerate it with the artwork target";
     ASSERT_NE(original, nullptr);
-    const std::optional<fmx::TPixelOffset> at = fmx::PngOffset(copy);
-    ASSERT_TRUE(at.has_value());
+    const fmx::TBitmapData fittedPart(part->Size.Width, part->Size.Height, part->Pixels);
+    const fmx::TBitmapData* fitted = &fittedPart;
+    const fmx::TPixelOffset* at = &part->Offset;
     // The window's client area in the fitted bitmap: the image box starts
     // 300 to the left and above the window.
     const TRectF shown{300 - drawn.Left, 300 - drawn.Top, 701 - drawn.Left, 868 - drawn.Top};

@@ -21,8 +21,8 @@ void WriteAppIcon(const std::string& outDir);
 
 // A part of an opaque image shrunk to width x height exactly as the program
 // shrinks it when drawing, so that it can take the place of that work: the
-// pixels [Left, Right) x [Top, Bottom) of the shrunk image, placed there by
-// an oFFs chunk.
+// pixels [Left, Right) x [Top, Bottom) of the shrunk image, written as
+// fmx/fitted_pixels.h lays them out.
 struct TArea {
   int Left, Top, Right, Bottom;
 };

@@ -2,7 +2,7 @@
 //   veloria_artwork icons FONT.ttf OUTDIR
 //   veloria_artwork sky OUT.png [SEED]
 //   veloria_artwork appicon OUTDIR
-//   veloria_artwork fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.png
+//   veloria_artwork fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.pixels
 
 #include <cstdio>
 #include <exception>
@@ -17,7 +17,7 @@ constexpr unsigned DefaultSkySeed = 20240611;
 int Usage() {
   std::fputs(
       "usage: veloria_artwork icons FONT.ttf OUTDIR | sky OUT.png [SEED] | appicon OUTDIR\n"
-      "       | fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.png\n",
+      "       | fit IN.png WIDTH HEIGHT LEFT TOP RIGHT BOTTOM OUT.pixels\n",
       stderr);
   return 2;
 }

@@ -77,8 +77,8 @@ TEST_F(CairoCanvasTest, GradientPositionsAreInTheRectanglesUnitSquare) {
   ExpectColorNear(Pixel(49, 12), 0xFF808080, 3);
 }
 
-// A large gradient is drawn once and then copied: the copy must land where
-// the rectangle is, at every paint, and follow a change of colours.
+// A large gradient lands where the rectangle is, at every paint, and follows
+// a change of colours.
 TEST_F(CairoCanvasTest, LargeGradientsStayInPlaceAcrossPaints) {
   TearDown();
   Open(300, 200, 1);
