@@ -50,7 +50,49 @@ cairo_pattern_t* LinearGradient(const fmx::TGradient& g, double w, double h, dou
   return pattern;
 }
 
+constexpr double CachedGradientPixels = 128.0 * 128.0;
+// Interpolating between samples of a linear ramp gives the ramp back: an
+// image of a gradient sampled at every fourth device pixel gives the same
+// colours (within two levels of 255, where rounding and the bend at a stop
+// inside the rectangle add up) from a sixteenth of the memory that the
+// window's own pixels take, and copying it costs a fraction of computing it.
+constexpr int GradientImageStep = 4;
+
 }  // namespace
+
+cairo_pattern_t* TCairoCanvas::GradientPattern(const fmx::TGradient& g, double w, double h, double opacity) {
+  const double scale = FScale;
+  const int pw = int(std::ceil(w * scale)), ph = int(std::ceil(h * scale));
+  if (double(pw) * double(ph) < CachedGradientPixels || pw > 16384 || ph > 16384)
+    return LinearGradient(g, w, h, opacity);
+  // Sample (i, j) of the image is the gradient at the centre of device
+  // pixel (i * step, j * step): image coordinates are device coordinates
+  // divided by the step and moved so that the centres meet.
+  constexpr double step = GradientImageStep;
+  constexpr double shift = 0.5 - 0.5 / step;
+  if (!FCache.Gradient().Matches(g, w, h, opacity, scale)) {
+    const int iw = (pw - 1 + GradientImageStep - 1) / GradientImageStep + 1;
+    const int ih = (ph - 1 + GradientImageStep - 1) / GradientImageStep + 1;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, shift, shift);
+    cairo_scale(cr, scale / step, scale / step);
+    cairo_pattern_t* linear = LinearGradient(g, w, h, opacity);
+    cairo_set_source(cr, linear);
+    cairo_pattern_destroy(linear);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    FCache.KeepGradient({g, w, h, opacity, scale, surface});
+  }
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(FCache.Gradient().Surface);
+  cairo_matrix_t toImage;
+  cairo_matrix_init_translate(&toImage, shift, shift);
+  cairo_matrix_scale(&toImage, scale / step, scale / step);
+  cairo_pattern_set_matrix(pattern, &toImage);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  return pattern;
+}
 
 TCairoCanvas::TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily, TDrawingCache& cache)
     : FContext(cr),
@@ -108,10 +150,7 @@ bool TCairoCanvas::SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, f
       const double w = rect.Width(), h = rect.Height();
       if (!std::isfinite(double(g.StartPosition.X) + g.StartPosition.Y + g.StopPosition.X + g.StopPosition.Y))
         return false;
-      // Computed at each paint rather than kept as an image: for the
-      // window's background that image would cost as much memory as the
-      // window's own pixels, and only a full repaint redraws all of it.
-      cairo_pattern_t* pattern = LinearGradient(brush.Gradient, w, h, Clamp01(opacity));
+      cairo_pattern_t* pattern = GradientPattern(brush.Gradient, w, h, Clamp01(opacity));
       cairo_matrix_t toPattern;
       cairo_pattern_get_matrix(pattern, &toPattern);
       cairo_matrix_t fromRect;

@@ -48,6 +48,9 @@ private:
   void SetColor(fmx::TAlphaColor color, float opacity);
   cairo_pattern_t* BitmapPattern(const fmx::TBitmapData& bitmap, const fmx::TRectF& dest);
 
+  // The pattern of a gradient filling a w × h rectangle at the origin.
+  cairo_pattern_t* GradientPattern(const fmx::TGradient& gradient, double w, double h, double opacity);
+
   cairo_t* FContext;
   float FScale;
   std::string FDefaultFamily;

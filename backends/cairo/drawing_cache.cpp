@@ -15,6 +15,7 @@ TDrawingCache::TDrawingCache() : FTextContext(pango_font_map_create_context(pang
 
 TDrawingCache::~TDrawingCache() {
   ForgetLayouts();
+  if (FGradient.Surface) cairo_surface_destroy(FGradient.Surface);
   g_object_unref(FTextContext);
 }
 
@@ -32,6 +33,18 @@ void TDrawingCache::KeepLayout(const std::string& key, PangoLayout* layout) {
 void TDrawingCache::ForgetLayouts() {
   for (auto& entry : FLayouts) g_object_unref(entry.second);
   FLayouts.clear();
+}
+
+bool TDrawingCache::TGradientImage::Matches(const fmx::TGradient& g, double w, double h, double opacity,
+                                            double scale) const {
+  return Surface && Width == w && Height == h && Opacity == opacity && Scale == scale &&
+         Gradient.StartColor == g.StartColor && Gradient.StopColor == g.StopColor &&
+         Gradient.StartPosition == g.StartPosition && Gradient.StopPosition == g.StopPosition;
+}
+
+void TDrawingCache::KeepGradient(const TGradientImage& image) {
+  if (FGradient.Surface && FGradient.Surface != image.Surface) cairo_surface_destroy(FGradient.Surface);
+  FGradient = image;
 }
 
 }  // namespace cairo_backend

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "backends/cairo/text_layout.h"
 
@@ -75,6 +78,68 @@ TEST_F(CairoCanvasTest, GradientPositionsAreInTheRectanglesUnitSquare) {
   ExpectColorNear(Pixel(99, 0), 0xFF808080, 3);
   ExpectColorNear(Pixel(0, 24), 0xFF808080, 3);
   ExpectColorNear(Pixel(49, 12), 0xFF808080, 3);
+}
+
+// A large gradient is drawn from an image of it at a quarter of the
+// resolution: at every pixel, at the window's scales, translucent over a
+// white background, it must give the colours cairo computes for the
+// gradient itself within two levels of 255 (unseen).
+TEST_F(CairoCanvasTest, LargeGradientsKeepTheirColoursAtEveryPixel) {
+  struct TCase {
+    const char* Name;
+    fmx::TGradient Gradient;
+    float Scale;
+    float Opacity;
+  } cases[] = {
+      {"the window's diagonal", {0xFF282F3B, 0xFF000000, {0, 0}, {1, 1}}, 1, 1},
+      {"bright, across, at 1.5", {0xFFFFFFFF, 0xFF0000FF, {0, 0}, {1, 0}}, 1.5f, 1},
+      {"translucent stops, at 2", {0x80FF0000, 0x2000FF00, {0.2f, 0}, {0.8f, 1}}, 2, 0.6f},
+      {"a steep ramp between stops inside the rectangle", {0xFFFF0000, 0xFF00FF00, {0.2f, 0}, {0.8f, 1}}, 1, 1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TRectF rect = TRectF::FromSize(3, 5, 401, 568);
+    TearDown();
+    const int w = int(std::ceil(410 * c.Scale)), h = int(std::ceil(580 * c.Scale));
+    Open(w, h, c.Scale);
+    FCanvas->FillRect(TRectF::FromSize(0, 0, 410, 580), {fmx::TBrushKind::Solid, 0xFFFFFFFF, {}}, 1);
+    fmx::TBrush brush;
+    brush.Kind = fmx::TBrushKind::Gradient;
+    brush.Gradient = c.Gradient;
+    FCanvas->FillRect(rect, brush, c.Opacity);
+
+    // The same gradient straight from cairo.
+    cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(expected);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, c.Scale, c.Scale);
+    cairo_translate(cr, rect.Left, rect.Top);
+    cairo_scale(cr, rect.Width(), rect.Height());
+    cairo_pattern_t* linear = cairo_pattern_create_linear(c.Gradient.StartPosition.X, c.Gradient.StartPosition.Y,
+                                                          c.Gradient.StopPosition.X, c.Gradient.StopPosition.Y);
+    for (auto [offset, color] : {std::pair{0.0, c.Gradient.StartColor}, std::pair{1.0, c.Gradient.StopColor}})
+      cairo_pattern_add_color_stop_rgba(linear, offset, fmx::RedOf(color) / 255.0, fmx::GreenOf(color) / 255.0,
+                                        fmx::BlueOf(color) / 255.0, fmx::AlphaOf(color) / 255.0);
+    cairo_pattern_set_extend(linear, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, linear);
+    cairo_rectangle(cr, 0, 0, 1, 1);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, c.Opacity);
+    cairo_pattern_destroy(linear);
+    cairo_destroy(cr);
+    cairo_surface_flush(expected);
+
+    int worst = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const auto* row = cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected);
+        const std::uint32_t e = reinterpret_cast<const std::uint32_t*>(row)[x], a = Pixel(x, y);
+        for (int shift : {24, 16, 8, 0}) worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((e >> shift) & 0xFF)));
+      }
+    cairo_surface_destroy(expected);
+    EXPECT_LE(worst, 2);
+  }
 }
 
 // A large gradient lands where the rectangle is, at every paint, and follows
