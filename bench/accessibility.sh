@@ -42,15 +42,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+. bench/lib.sh
 if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-bus ]; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_xvfb "$work"
+  pids+=("$XVFB_PID")
 fi
 unset WAYLAND_DISPLAY
-
-now_ms() { date +%s%3N; }
 
 # once BRIDGE: starts the program with the bridge on (1) or off (0); prints
 # "ms-to-first-frame rss-kB cpu-ms".
@@ -60,14 +57,9 @@ once() {
   t0=$(now_ms)
   VELORIA_ACCESSIBILITY_BRIDGE=$1 VELORIA_TRACE_STARTUP=1 "$exe" 2>>"$log" &
   pid=$!
-  mark=
-  for _ in $(seq 1 400); do
-    mark=$(awk '/^veloria-first-frame/ {print $2; exit}' "$log")
-    [ -n "$mark" ] && break
-    sleep 0.025
-  done
+  mark=$(first_mark "$log" veloria-first-frame 400)
   [ -n "$mark" ] || { echo "no first frame within 10 s" >&2; cat "$log" >&2; exit 1; }
-  sleep "$(awk -v t="$(($(now_ms) - t0))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
+  sleep_until_ms "$t0" 2000
   rss=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
   cpu=$(cat /proc/"$pid"/task/*/schedstat | awk '{ns += $1} END {printf "%.1f", ns / 1e6}')
   id=$(timeout 10 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) || true
@@ -76,8 +68,6 @@ once() {
   wait "$pid" 2>/dev/null || true
   echo "$((mark - t0)) $rss $cpu"
 }
-
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # measure LABEL: both programs alternated; prints one line per program and
 # the ratio of the medians.
@@ -90,8 +80,8 @@ measure() {
   local wt wr wc ot orr oc
   wt=$(median "${with_t[@]}") wr=$(median "${with_r[@]}") wc=$(median "${with_c[@]}")
   ot=$(median "${without_t[@]}") orr=$(median "${without_r[@]}") oc=$(median "${without_c[@]}")
-  echo "$1, bridge on:  shown in $wt ms (${with_t[*]}), CPU $wc ms (${with_c[*]}), RSS $(awk -v k="$wr" 'BEGIN {printf "%.1f", k / 1024}') MB"
-  echo "$1, bridge off: shown in $ot ms (${without_t[*]}), CPU $oc ms (${without_c[*]}), RSS $(awk -v k="$orr" 'BEGIN {printf "%.1f", k / 1024}') MB"
+  echo "$1, bridge on:  shown in $wt ms (${with_t[*]}), CPU $wc ms (${with_c[*]}), RSS $(mb "$wr") MB"
+  echo "$1, bridge off: shown in $ot ms (${without_t[*]}), CPU $oc ms (${without_c[*]}), RSS $(mb "$orr") MB"
   echo "$1: shown $(awk -v a="$wt" -v b="$ot" 'BEGIN {printf "%+.1f %%", (a / b - 1) * 100}'), CPU $(awk -v a="$wc" -v b="$oc" 'BEGIN {printf "%+.1f %%", (a / b - 1) * 100}'), RSS $(((wr - orr))) kB"
   RESULT="$wt $ot $wr $orr $wc $oc"
 }
@@ -113,7 +103,6 @@ if command -v dbus-run-session >/dev/null && [ -x /usr/libexec/at-spi-bus-launch
   unset DBUS_SESSION_BUS_ADDRESS
   dbus-run-session -- bash "$0" --on-bus "$exe" 2>/dev/null | grep -v '^SpiRegistry'
 fi
-verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 echo "targets (no session bus):"
 echo "  start-up within 3 % of the program without the bridge (CPU time):" \
   "$(awk -v a="$wc" -v b="$oc" 'BEGIN {printf "%+.1f %%", (a / b - 1) * 100}')" \

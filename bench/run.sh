@@ -17,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j2 --target veloria veloria-xclose veloria-bench-repaint >/dev/null
 exe=$build/app/veloria
 
-verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
+. bench/lib.sh
 
 echo "== start-up (bench/startup.sh)"
 bash bench/startup.sh "$exe"

@@ -22,24 +22,19 @@ close=$build/tests/windows/veloria-post-close.exe
 [ -f "$exe" ] && [ -f "$reference" ] && [ -f "$close" ] || bash tools/build-windows.sh >/dev/null
 . tools/wine-env.sh "$build"
 
+. bench/lib.sh
 work=$(mktemp -d)
-xvfb_pid=
+XVFB_PID=
 cleanup() {
   wine_stop
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
+start_xvfb "$work"
 # A warm wine server for both, as a Windows session has its services up.
 wine_boot
-
-now_ms() { date +%s%3N; }
 
 close_window() {
   local pid=$1 title=$2
@@ -56,23 +51,15 @@ shown_once() {
   t0=$(now_ms)
   VELORIA_TRACE_STARTUP=1 wine "$program" 2>>"$log" &
   pid=$!
-  mark=
-  for _ in $(seq 1 1200); do
-    # Windows' text streams end lines with CR LF.
-    mark=$(awk '/^veloria-first-frame/ {sub(/\r$/, ""); print $2; exit}' "$log")
-    [ -n "$mark" ] && break
-    sleep 0.025
-  done
+  mark=$(first_mark "$log" veloria-first-frame 1200)
   [ -n "$mark" ] || { echo "$name: no first frame within 30 s" >&2; cat "$log" >&2; exit 1; }
   if [ -n "$hold" ]; then
-    sleep "$(awk -v t="$(($(now_ms) - t0))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
+    sleep_until_ms "$t0" 2000
     PRIVATE=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' /proc/"$pid"/smaps_rollup)
   fi
   close_window "$pid" "$title"
   echo $((mark - t0))
 }
-
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 ref_times=()
 app_times=()
@@ -85,10 +72,8 @@ ref_private=$PRIVATE
 shown_once veloria Veloria "$exe" hold >/dev/null
 ref_shown=$(median "${ref_times[@]}")
 shown=$(median "${app_times[@]}")
-mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 echo "reference (Win32 + Direct2D): shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), private $(mb "$ref_private") MB after 2 s"
 echo "veloria.exe:                  shown in ${shown} ms (median of $runs: ${app_times[*]}), private $(mb "$PRIVATE") MB after 2 s"
 ratio=$(awk -v a="$shown" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
-verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"

@@ -31,21 +31,16 @@ mkdir -p "$build/bench"
 reference=$build/bench/reference_window
 cc -O2 -o "$reference" bench/reference_window.c $(pkg-config --cflags --libs gtk4)
 
+. bench/lib.sh
 work=$(mktemp -d)
-xvfb_pid=
+XVFB_PID=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY
-
-now_ms() { date +%s%3N; }
+start_xvfb "$work"
 
 switches() {
   local pid=$1 total=0 v
@@ -77,15 +72,10 @@ shown_once() {
   t0=$(now_ms)
   VELORIA_TRACE_STARTUP=1 "$program" 2>>"$log" &
   pid=$!
-  mark=
-  for _ in $(seq 1 400); do
-    mark=$(awk -v label="$label" '$1 == label {print $2; exit}' "$log")
-    [ -n "$mark" ] && break
-    sleep 0.025
-  done
+  mark=$(first_mark "$log" "$label" 400)
   [ -n "$mark" ] || { echo "$name: no first frame within 10 s" >&2; cat "$log" >&2; exit 1; }
   if [ -n "$hold" ]; then
-    sleep "$(awk -v t="$(($(now_ms) - t0))" 'BEGIN {d = (2000 - t) / 1000; print (d > 0 ? d : 0)}')"
+    sleep_until_ms "$t0" 2000
     RSS=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
     local before after
     before=$(switches "$pid")
@@ -96,8 +86,6 @@ shown_once() {
   close_window "$pid" "$title"
   echo $((mark - t0))
 }
-
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
 # Alternate the two programs so that other work on the machine weighs on both.
 ref_times=()
@@ -112,11 +100,9 @@ shown_once veloria Veloria "$exe" hold >/dev/null
 RSS=$RSS
 ref_shown=$(median "${ref_times[@]}")
 SHOWN=$(median "${app_times[@]}")
-mb() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 echo "reference: shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
 echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${app_times[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
 
-verdict() { if [ "$1" = 1 ]; then echo "met"; else echo "MISSED"; fi; }
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"
