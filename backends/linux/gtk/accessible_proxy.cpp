@@ -54,30 +54,19 @@ void RequestAction(GtkWidget* widget, fmx::TAccessibleAction action) {
 }
 
 // One subclass per action, as GTK lists a class's installed actions.
-struct VeloriaToggleProxy {
-  VeloriaProxy Parent;
-};
-struct VeloriaToggleProxyClass {
-  VeloriaProxyClass Parent;
-};
-G_DEFINE_TYPE(VeloriaToggleProxy, veloria_toggle_proxy, veloria_proxy_get_type())
-void veloria_toggle_proxy_init(VeloriaToggleProxy*) {}
-void veloria_toggle_proxy_class_init(VeloriaToggleProxyClass* klass) {
-  gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), ProxyActionName(fmx::TAccessibleAction::Toggle), nullptr,
-                                  [](GtkWidget* w, const char*, GVariant*) { RequestAction(w, fmx::TAccessibleAction::Toggle); });
-}
-
-struct VeloriaPressProxy {
-  VeloriaProxy Parent;
-};
-struct VeloriaPressProxyClass {
-  VeloriaProxyClass Parent;
-};
-G_DEFINE_TYPE(VeloriaPressProxy, veloria_press_proxy, veloria_proxy_get_type())
-void veloria_press_proxy_init(VeloriaPressProxy*) {}
-void veloria_press_proxy_class_init(VeloriaPressProxyClass* klass) {
-  gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), ProxyActionName(fmx::TAccessibleAction::Press), nullptr,
-                                  [](GtkWidget* w, const char*, GVariant*) { RequestAction(w, fmx::TAccessibleAction::Press); });
+template <fmx::TAccessibleAction Action>
+GType ActionProxyType(const char* name) {
+  static const GType type = [name] {
+    GTypeInfo info{};
+    info.class_size = sizeof(VeloriaProxyClass);
+    info.class_init = [](gpointer klass, gpointer) {
+      gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), ProxyActionName(Action), nullptr,
+                                      [](GtkWidget* w, const char*, GVariant*) { RequestAction(w, Action); });
+    };
+    info.instance_size = sizeof(VeloriaProxy);
+    return g_type_register_static(veloria_proxy_get_type(), name, &info, GTypeFlags(0));
+  }();
+  return type;
 }
 
 bool Offers(const std::vector<fmx::TAccessibleAction>& actions, fmx::TAccessibleAction action) {
@@ -110,9 +99,9 @@ GtkWidget* NewAccessibleProxy(GtkAccessibleRole role, const std::vector<fmx::TAc
                               IProxyOwner& owner, fmx::TAccessible* object) {
   GType type = veloria_proxy_get_type();
   if (Offers(actions, fmx::TAccessibleAction::Toggle))
-    type = veloria_toggle_proxy_get_type();
+    type = ActionProxyType<fmx::TAccessibleAction::Toggle>("VeloriaToggleProxy");
   else if (Offers(actions, fmx::TAccessibleAction::Press))
-    type = veloria_press_proxy_get_type();
+    type = ActionProxyType<fmx::TAccessibleAction::Press>("VeloriaPressProxy");
   GtkWidget* widget = GTK_WIDGET(g_object_new(type, "accessible-role", role, nullptr));
   auto* self = reinterpret_cast<VeloriaProxy*>(widget);
   self->Owner = &owner;
