@@ -32,19 +32,10 @@ spool=$E2E_WORK/nmea
 "$feed" "$feed_port" "$spool" &
 feed_pid=$!
 E2E_CLEANUPS+=('kill $feed_pid 2>/dev/null; wait $feed_pid 2>/dev/null')
-listens() { exec 9<>"/dev/tcp/127.0.0.1/$1" && exec 9>&-; } 2>/dev/null
+. "$E2E_HERE/nmea.sh"
 # gpsd gives up a source that does not answer when it starts.
 e2e_wait_until 10 listens "$feed_port" || e2e_fail "the NMEA feed does not listen on $feed_port within 10 s"
 
-# A checksummed sentence: XOR of the characters between "$" and "*".
-nmea() {
-  local body=$1 sum=0 i c
-  for ((i = 0; i < ${#body}; i++)); do
-    printf -v c '%d' "'${body:i:1}"
-    sum=$((sum ^ c))
-  done
-  printf '$%s*%02X\r\n' "$body" "$sum"
-}
 {
   # 48.8566 N, 2.3522 E, 35.0 m above the geoid, geoid separation 0.0.
   nmea "GPGGA,120000.00,4851.3960,N,00221.1320,E,1,08,0.9,35.0,M,0.0,M,,"
