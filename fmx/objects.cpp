@@ -229,10 +229,12 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
           std::min(want.Width, int(std::ceil(visiblePart.Right * float(want.Width) + slack * k))),
           std::min(want.Height, int(std::ceil(visiblePart.Bottom * float(want.Height) + slack * k)))};
     };
-    const auto [left, top, right, bottom] = bounds(LargeBitmapSlack);
-    const auto [shownLeft, shownTop, shownRight, shownBottom] = bounds(0);
+    // Plain names, not structured bindings: the queued decode below
+    // captures them, which clang 14 (the fuzzing build's) cannot do.
+    const std::array<int, 4> held = bounds(LargeBitmapSlack), shown = bounds(0);
+    const int left = held[0], top = held[1], right = held[2], bottom = held[3];
     const TPixelSize natural{width, height};
-    const std::optional<TFittedPixels> fitted = FittedCopy(want, shownLeft, shownTop, shownRight, shownBottom);
+    const std::optional<TFittedPixels> fitted = FittedCopy(want, shown[0], shown[1], shown[2], shown[3]);
     if (natural.Width == want.Width && natural.Height == want.Height) {
       if (large.Hold(png, want, left, top, right, bottom)) served = serves();
     } else if (fitted) {

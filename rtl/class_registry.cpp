@@ -49,6 +49,12 @@ TComponent* TClassInfo::CreateInstance(TComponent* owner) const {
 void TClassInfo::AddProperty(const std::string& name, TPropertySetter setter) { FProperties[name] = std::move(setter); }
 void TClassInfo::AddEvent(const std::string& name, TEventSetter setter) { FEvents[name] = std::move(setter); }
 void TClassInfo::AddField(const std::string& name, TFieldSetter setter) { FFields[name] = std::move(setter); }
+
+std::vector<std::string> TClassInfo::FieldNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : FFields) names.push_back(entry.first);
+  return names;
+}
 void TClassInfo::AddMethod(const std::string& name, TMethodGetter getter) { FMethods[name] = std::move(getter); }
 
 #define RTL_FIND_UP(Member, Type)                                   \

@@ -69,6 +69,13 @@ public:
   const TFieldSetter* FindField(const std::string& name) const;
   const TMethodGetter* FindMethod(const std::string& name) const;
 
+  // A class whose code reaches each of its own fields without asking first
+  // (a form's handlers) has the reader refuse a description that lacks one.
+  void RequireEveryField() { FEveryFieldRequired = true; }
+  bool EveryFieldRequired() const { return FEveryFieldRequired; }
+  // The names of this class's own fields.
+  std::vector<std::string> FieldNames() const;
+
 private:
   std::string FName;
   std::string FParentName;
@@ -77,6 +84,7 @@ private:
   std::map<std::string, TEventSetter> FEvents;
   std::map<std::string, TFieldSetter> FFields;
   std::map<std::string, TMethodGetter> FMethods;
+  bool FEveryFieldRequired = false;
 };
 
 // Registers a class under its name and C++ type; the parent must be
@@ -206,6 +214,11 @@ public:
       if (component && !typed) throw EConvertError(std::string("le champ ") + name + " n'a pas le type du composant");
       Cast(root).*member = typed;
     });
+    return *this;
+  }
+  // Every field must have its component in a description read into C.
+  TRegisterClass& RequireEveryField() {
+    FInfo.RequireEveryField();
     return *this;
   }
   // A published handler; E is the event type it is stored as.

@@ -78,6 +78,10 @@ void TFormReader::ReadRoot() {
   AtLine(name.Line, "nom " + Quoted(name.Text), [&] { FRoot.SetName(name.Text); });
   ReadBody(FRoot, *FRootInfo);
   FParser.ExpectEndOfText();
+  if (FRootInfo->EveryFieldRequired())
+    for (const std::string& field : FRootInfo->FieldNames())
+      if (!FRoot.FindComponent(field))
+        Fail(name.Line, "composant " + Quoted(field) + " absent de la description de " + FRootInfo->Name());
 }
 
 void TFormReader::ReadBody(TComponent& component, const TClassInfo& info) {

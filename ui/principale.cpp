@@ -145,6 +145,7 @@ using sensors::TLocationChangedEvent;
 using rtl::TNotifyEvent;
 
 const bool registered = (rtl::TRegisterClass<F>("TForm1", "TForm")
+                             .RequireEveryField()
                              .Field("BackgroundRect", &F::BackgroundRect)
                              .Field("BackgroundImage", &F::BackgroundImage)
                              .Field("HeaderToolBar", &F::HeaderToolBar)

@@ -315,4 +315,38 @@ TEST_F(FormReader, FailureAfterComponentsWereBoundLeavesNoFieldPointingAtThem) {
   FForm.reset();
 }
 
+// A form whose handlers reach its components without asking: a description
+// that lacks one of them is refused, since the handler would find nothing.
+class TStrictForm : public rtl::TComponent {
+public:
+  using rtl::TComponent::TComponent;
+  TTestChild* Label1 = nullptr;
+  TTestChild* Panel1 = nullptr;
+};
+
+const bool strictRegistered = (rtl::TRegisterClass<TStrictForm>("TStrictForm", "TComponent")
+                                   .RequireEveryField()
+                                   .Field("Label1", &TStrictForm::Label1)
+                                   .Field("Panel1", &TStrictForm::Panel1),
+                               true);
+
+TEST(FormReaderRequiredFields, ADescriptionMustGiveEveryComponentTheFormsCodeReaches) {
+  {
+    TStrictForm form(nullptr);
+    rtl::ReadComponent(form, "object F: TStrictForm\n object Label1: TTestChild\n end\n object Panel1: TTestChild\n end\nend",
+                       "strict.fmx");
+    EXPECT_NE(form.Label1, nullptr);
+    EXPECT_NE(form.Panel1, nullptr);
+  }
+  TStrictForm form(nullptr);
+  try {
+    rtl::ReadComponent(form, "object F: TStrictForm\n object Label1: TTestChild\n end\nend", "strict.fmx");
+    FAIL() << "a description without Panel1 was read";
+  } catch (const rtl::EReadError& e) {
+    EXPECT_EQ(e.Message(), "strict.fmx, ligne 1 : composant « Panel1 » absent de la description de TStrictForm");
+  }
+  EXPECT_EQ(form.Label1, nullptr);
+  EXPECT_FALSE(form.IsLoading());
+}
+
 }  // namespace
