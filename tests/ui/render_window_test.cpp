@@ -267,6 +267,7 @@ TEST(RenderRepaint, ASwitchRepaintsOnlyItsOwnRectangle) {
 // there, and hold the very pixels that the shrink gives.
 TEST(RenderFirstFrame, TheFittedPhotographIsTheOriginalShrunkToItsSizeOnScreen) {
   RenderAt(401, 568, 1, [](TWindowHarness& h, TRenderedWindow&) {
+    EXPECT_FALSE(fmx::TImage::DecodesPending()) << "the first frame left the photograph to a later decode";
     const TRectF drawn = h.Form->BackgroundImage->FitRect(1600, 1494);
     const int width = int(std::lround(drawn.Width())), height = int(std::lround(drawn.Height()));
     ASSERT_EQ(width, 1001);
@@ -276,20 +277,19 @@ TEST(RenderFirstFrame, TheFittedPhotographIsTheOriginalShrunkToItsSizeOnScreen) 
     const auto original = fmx::Platform().DecodePng(rtl::FindEmbeddedResource("night-sky.png"));
     ASSERT_TRUE(part.has_value()) << "regenerate it with the artwork target";
     ASSERT_NE(original, nullptr);
-    const fmx::TBitmapData fittedPart(part->Size.Width, part->Size.Height, part->Pixels);
-    const fmx::TBitmapData* fitted = &fittedPart;
-    const fmx::TPixelOffset* at = &part->Offset;
+    const fmx::TBitmapData fitted(part->Size.Width, part->Size.Height, part->Pixels);
+    const fmx::TPixelOffset at = part->Offset;
     // The window's client area in the fitted bitmap: the image box starts
     // 300 to the left and above the window.
     const TRectF shown{300 - drawn.Left, 300 - drawn.Top, 701 - drawn.Left, 868 - drawn.Top};
-    EXPECT_LE(at->Left, shown.Left);
-    EXPECT_LE(at->Top, shown.Top);
-    EXPECT_GE(at->Left + fitted->Width(), shown.Right);
-    EXPECT_GE(at->Top + fitted->Height(), shown.Bottom);
+    EXPECT_LE(at.Left, shown.Left);
+    EXPECT_LE(at.Top, shown.Top);
+    EXPECT_GE(at.Left + fitted.Width(), shown.Right);
+    EXPECT_GE(at.Top + fitted.Height(), shown.Bottom);
     const auto shrunk = fmx::ShrinkBitmap(*original, width, height);
     int differing = 0;
-    for (int y = 0; y < fitted->Height(); ++y)
-      for (int x = 0; x < fitted->Width(); ++x) differing += fitted->Pixel(x, y) != shrunk->Pixel(at->Left + x, at->Top + y);
+    for (int y = 0; y < fitted.Height(); ++y)
+      for (int x = 0; x < fitted.Width(); ++x) differing += fitted.Pixel(x, y) != shrunk->Pixel(at.Left + x, at.Top + y);
     EXPECT_EQ(differing, 0);
   });
 }
