@@ -59,20 +59,13 @@ for _ in $(seq 1 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || die "openbox did not start"
 
+. "$root/tests/e2e/nmea.sh"
 # A receiver on 127.0.0.1:2948 that gpsd reads; the spool gets a new fix
 # every second.
 feed_port=2948
 spool=$work/nmea
 "$build/tests/e2e/veloria-e2e-nmea-feed" "$feed_port" "$spool" $((minutes * 60 + 300)) &
 pids+=($!)
-nmea() {
-  local body=$1 sum=0 i c
-  for ((i = 0; i < ${#body}; i++)); do
-    printf -v c '%d' "'${body:i:1}"
-    sum=$((sum ^ c))
-  done
-  printf '$%s*%02X\r\n' "$body" "$sum"
-}
 (
   n=0
   while :; do
@@ -88,7 +81,6 @@ nmea() {
   done
 ) &
 pids+=($!)
-listens() { exec 9<>"/dev/tcp/127.0.0.1/$1" && exec 9>&-; } 2>/dev/null
 for _ in $(seq 1 100); do listens "$feed_port" && break; sleep 0.1; done
 gpsd -N -n -S 2947 -F "$work/gpsd.sock" "tcp://127.0.0.1:$feed_port" 2>"$work/gpsd.log" &
 pids+=($!)
