@@ -53,6 +53,9 @@ struct TImage::TLargeBitmap {
   bool Hold(rtl::TResourceBytes png, TPixelSize want, int left, int top, int right, int bottom);
   // Holds a part already at size want, read where it lies.
   void HoldReady(const TFittedPixels& part, TPixelSize want);
+  // Holds part, which lies at [left, right) x [top, bottom) of the bitmap
+  // fitted to want.
+  void Keep(std::shared_ptr<TBitmapData> part, TPixelSize want, int left, int top, int right, int bottom);
 };
 
 namespace {
@@ -86,19 +89,21 @@ bool TImage::TLargeBitmap::Hold(rtl::TResourceBytes png, TPixelSize want, int le
   if (want.Width != full->Width() || want.Height != full->Height()) full = ShrinkBitmap(*full, want.Width, want.Height);
   const int r = std::min(right, full->Width()), b = std::min(bottom, full->Height());
   if (r <= left || b <= top) return false;
-  Held = Crop(*full, left, top, r, b);
-  HeldScaledTo = want;
-  HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height), float(r) / float(want.Width),
-              float(b) / float(want.Height)};
+  Keep(Crop(*full, left, top, r, b), want, left, top, r, b);
   return true;
 }
 
 void TImage::TLargeBitmap::HoldReady(const TFittedPixels& part, TPixelSize want) {
-  Held = std::make_shared<TBitmapData>(part.Size.Width, part.Size.Height, part.Pixels);
+  Keep(std::make_shared<TBitmapData>(part.Size.Width, part.Size.Height, part.Pixels), want, part.Offset.Left,
+       part.Offset.Top, part.Offset.Left + part.Size.Width, part.Offset.Top + part.Size.Height);
+}
+
+void TImage::TLargeBitmap::Keep(std::shared_ptr<TBitmapData> part, TPixelSize want, int left, int top, int right,
+                                int bottom) {
+  Held = std::move(part);
   HeldScaledTo = want;
-  HeldPart = {float(part.Offset.Left) / float(want.Width), float(part.Offset.Top) / float(want.Height),
-              float(part.Offset.Left + part.Size.Width) / float(want.Width),
-              float(part.Offset.Top + part.Size.Height) / float(want.Height)};
+  HeldPart = {float(left) / float(want.Width), float(top) / float(want.Height), float(right) / float(want.Width),
+              float(bottom) / float(want.Height)};
 }
 
 TImage::TImage(rtl::TComponent* owner) : TControl(owner) {}
@@ -233,11 +238,9 @@ void TImage::PaintLarge(TCanvas& canvas, float opacity, rtl::TResourceBytes png,
     // captures them, which clang 14 (the fuzzing build's) cannot do.
     const std::array<int, 4> held = bounds(LargeBitmapSlack), shown = bounds(0);
     const int left = held[0], top = held[1], right = held[2], bottom = held[3];
-    const TPixelSize natural{width, height};
-    const std::optional<TFittedPixels> fitted = FittedCopy(want, shown[0], shown[1], shown[2], shown[3]);
-    if (natural.Width == want.Width && natural.Height == want.Height) {
+    if (width == want.Width && height == want.Height) {
       if (large.Hold(png, want, left, top, right, bottom)) served = serves();
-    } else if (fitted) {
+    } else if (const std::optional<TFittedPixels> fitted = FittedCopy(want, shown[0], shown[1], shown[2], shown[3])) {
       large.HoldReady(*fitted, want);
       served = serves();
     } else {
