@@ -16,6 +16,7 @@
 # bridge.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 root=$PWD
 build=$root/build-release
 runs=${RUNS:-11}
@@ -24,12 +25,7 @@ exe=${1:-$build/app/veloria}
 if [ "${1:-}" = --on-bus ]; then
   exe=$2
 else
-  if [ ! -x "$exe" ] || [ ! -x "$build/tests/e2e/veloria-xclose" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    targets=(veloria-xclose)
-    [ "$exe" = "$build/app/veloria" ] && targets+=(veloria)
-    cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
-  fi
+  build_release "$build" "$exe"
 fi
 xclose=$build/tests/e2e/veloria-xclose
 
@@ -42,7 +38,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-. bench/lib.sh
 if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-bus ]; then
   start_xvfb "$work"
   pids+=("$XVFB_PID")

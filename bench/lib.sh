@@ -39,3 +39,13 @@ first_mark() {
 sleep_until_ms() {
   sleep "$(awk -v t="$(($(now_ms) - $1))" -v ms="$2" 'BEGIN {d = (ms - t) / 1000; print (d > 0 ? d : 0)}')"
 }
+
+# build_release BUILD EXE: unless they are built, builds veloria-xclose in the
+# release folder BUILD, and the program too when EXE is BUILD's own.
+build_release() {
+  local targets=(veloria-xclose)
+  [ -x "$2" ] && [ -x "$1/tests/e2e/veloria-xclose" ] && return 0
+  cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  [ "$2" = "$1/app/veloria" ] && targets+=(veloria)
+  cmake --build "$1" -j2 --target "${targets[@]}" >/dev/null
+}

@@ -15,23 +15,18 @@
 # wake-ups.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/lib.sh
 root=$PWD
 build=$root/build-release
 runs=${RUNS:-7}
 exe=${1:-$build/app/veloria}
 
-if [ ! -x "$exe" ] || [ ! -x "$build/tests/e2e/veloria-xclose" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  targets=(veloria-xclose)
-  [ "$exe" = "$build/app/veloria" ] && targets+=(veloria)
-  cmake --build "$build" -j2 --target "${targets[@]}" >/dev/null
-fi
+build_release "$build" "$exe"
 xclose=$build/tests/e2e/veloria-xclose
 mkdir -p "$build/bench"
 reference=$build/bench/reference_window
 cc -O2 -o "$reference" bench/reference_window.c $(pkg-config --cflags --libs gtk4)
 
-. bench/lib.sh
 work=$(mktemp -d)
 XVFB_PID=
 cleanup() {
