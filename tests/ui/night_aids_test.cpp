@@ -18,9 +18,7 @@ const char* const NoTorchDialog = "Flash n'existe pas sur ce périphérique.";
 
 class Torch : public ::testing::Test {
 protected:
-  void SetUp() override { media::TCaptureDeviceManager::Current().ResetForTesting(); }
-  void TearDown() override { media::TCaptureDeviceManager::Current().ResetForTesting(); }
-  // After the harness, which starts from a fresh process.
+  // After the harness, which starts from a fresh process and leaves one.
   void AddCamera(bool hasTorch) {
     media::TCaptureDeviceManager::Current().AddProvider(
         std::make_unique<headless::TSimulatedCaptureProvider>(Log, hasTorch, true));

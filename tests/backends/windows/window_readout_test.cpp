@@ -30,16 +30,8 @@ const PROPERTYKEY& kHumidity = SENSOR_DATA_TYPE_RELATIVE_HUMIDITY_PERCENT;
 // that an error ends in the application's dialog.
 class WindowsWindow : public ::testing::Test {
 protected:
-  void SetUp() override {
-    sensors::TSensorManager::Current().ResetForTesting();
-    media::TCaptureDeviceManager::Current().ResetForTesting();
-    rtl::SetProgramEventsEnded(false);
-  }
-  void TearDown() override {
-    sensors::TSensorManager::Current().ResetForTesting();
-    media::TCaptureDeviceManager::Current().ResetForTesting();
-    rtl::FormatSettings.DecimalSeparator = U'.';
-  }
+  void SetUp() override { rtl::ResetProcessState(); }
+  void TearDown() override { rtl::ResetProcessState(); }
 
   void UseFakeLocation() {
     Location = wincom::TComPtr<ILocation>::Attach(new wintest::TFakeLocation);
