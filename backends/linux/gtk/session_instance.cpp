@@ -30,7 +30,9 @@ TSessionInstance::~TSessionInstance() {
 
 bool TSessionInstance::HandOver() {
   if (FApplication) return false;
-  GApplication* application = g_application_new(AppId, G_APPLICATION_DEFAULT_FLAGS);
+  // GTK's own application: a later start sends its startup notification
+  // (activation token) along, so that desktops let the window come forward.
+  GApplication* application = G_APPLICATION(gtk_application_new(AppId, G_APPLICATION_DEFAULT_FLAGS));
   FApplication = application;
   g_signal_connect(application, "activate", G_CALLBACK(PresentWindows), nullptr);
   GError* error = nullptr;

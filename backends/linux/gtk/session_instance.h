@@ -1,6 +1,6 @@
 #pragma once
-// One window per user session on Linux desktops, through GLib's application
-// uniqueness: the first process owns the program's id on the session bus;
+// One window per user session on Linux desktops, through GTK's application
+// uniqueness (GtkApplication on the session bus): the first process owns the program's id on the session bus;
 // a later one asks it to bring its window forward and ends. Without a
 // session bus (a bare X server, a service account) every start opens its
 // own window, as a program without uniqueness does.
@@ -20,7 +20,7 @@ public:
   bool HandOver();
 
 private:
-  // A GApplication, kept for as long as this process holds the id.
+  // A GtkApplication, kept for as long as this process holds the id.
   void* FApplication = nullptr;
 };
 
