@@ -36,5 +36,5 @@ for flag in (HAS_NAME, HAS_RELATIVE_PATH, HAS_WORKING_DIR, HAS_ARGUMENTS):
     text = data[offset + 2 : offset + 2 + count * width].decode("utf-16-le" if width == 2 else "cp1252")
     offset += 2 + count * width
     if flag == HAS_ARGUMENTS:
-        arguments = text
+        arguments = text.rstrip("\0")
 print(arguments)
