@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds (Release, in build-release) and starts the program.
+# Sets up, builds (Release, in build-run, without the tests) and starts the
+# program.
 # Installs only what building and running need (tools/deps/run.txt); the
 # test tooling stays with tools/test.sh. Arguments go to the program
 # (bash tools/run.sh --night-light).
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash tools/install-deps.sh run
-build=$root/build-release
+build=$root/build-run
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELORIA_TESTS=OFF >/dev/null
 cmake --build "$build" -j2 --target veloria
 exe=$build/app/veloria
