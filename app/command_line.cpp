@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <array>
+#include <string_view>
 
 #include "fmx/forms.h"
 #include "rtl/program.h"
@@ -33,31 +34,29 @@ TCommandLine Refused(std::string problem) {
   return line;
 }
 
-// The option a long argument ("--nig") names, or a refusal.
+// The option a long argument names ("--nig" names --night-light), or a
+// refusal.
 bool FindLongOption(const std::string& argument, TOption& option, TCommandLine& refusal) {
-  const std::string name = argument.substr(2, argument.find('=') - 2);
-  if (argument.find('=') != std::string::npos) {
-    for (const TLongOption& o : LongOptions)
-      if (name == o.Name) {
-        refusal = Refused("l'option " + Quoted("--" + name) + " ne prend pas d'argument");
-        return false;
-      }
-  }
-  int matches = 0;
+  const size_t equals = argument.find('=');
+  const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+  std::vector<const TLongOption*> matches;
   for (const TLongOption& o : LongOptions) {
-    const std::string candidate = o.Name;
-    if (candidate == name) {
-      option = o.Option;
-      return true;
+    if (name == o.Name) {
+      matches = {&o};
+      break;
     }
-    if (!name.empty() && candidate.starts_with(name)) {
-      option = o.Option;
-      ++matches;
-    }
+    if (!name.empty() && std::string_view(o.Name).starts_with(name)) matches.push_back(&o);
   }
-  if (matches == 1 && argument.find('=') == std::string::npos) return true;
-  refusal = Refused((matches > 1 ? "option ambiguë " : "option inconnue ") + Quoted(argument));
-  return false;
+  if (matches.size() != 1) {
+    refusal = Refused((matches.empty() ? "option inconnue " : "option ambiguë ") + Quoted(argument));
+    return false;
+  }
+  if (equals != std::string::npos) {
+    refusal = Refused("l'option " + Quoted(std::string("--") + matches[0]->Name) + " ne prend pas d'argument");
+    return false;
+  }
+  option = matches[0]->Option;
+  return true;
 }
 
 }  // namespace

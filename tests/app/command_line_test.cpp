@@ -36,6 +36,8 @@ const TCase Cases[] = {
     {"UnknownLetterAmongShortOptions", {"-nh"}, TStartAction::Refuse, false, "option inconnue « -h »"},
     {"ValueGivenToAFlag", {"--night-light=1"}, TStartAction::Refuse, false,
      "l'option « --night-light » ne prend pas d'argument"},
+    {"ValueGivenToAShortenedFlag", {"--nig=on"}, TStartAction::Refuse, false,
+     "l'option « --night-light » ne prend pas d'argument"},
     {"AFileName", {"carte.png"}, TStartAction::Refuse, false, "argument inattendu « carte.png »"},
     {"ALoneDash", {"-"}, TStartAction::Refuse, false, "argument inattendu « - »"},
     {"EmptyLongName", {"--="}, TStartAction::Refuse, false, "option inconnue « --= »"},
