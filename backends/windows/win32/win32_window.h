@@ -12,6 +12,10 @@
 #include "backends/windows/direct2d/d2d_surface.h"
 #include "fmx/platform.h"
 
+namespace uia {
+class TUiaBridge;
+}
+
 namespace win32 {
 
 class TWin32Window : public fmx::IPlatformWindow {
@@ -40,6 +44,7 @@ private:
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
+  LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
 
   fmx::IWindowHost& FHost;
   fmx::TWindowKind FKind;
@@ -57,6 +62,8 @@ private:
   bool FTrackingLeave = false;
   bool FFirstFrame = true;
   bool FFirstCompleteFrame = true;
+  // Made for the first UI Automation client that asks.
+  std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };
 
 // Registers the window class and makes the process aware of each monitor's

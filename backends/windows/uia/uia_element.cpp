@@ -1,0 +1,343 @@
+#include "backends/windows/uia/uia_element.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "backends/windows/uia/uia_bridge.h"
+#include "backends/windows/uia/uia_text.h"
+
+namespace uia {
+
+namespace {
+
+using fmx::TAccessible;
+using fmx::TAccessibleAction;
+using fmx::TAccessibleRole;
+
+// No exception may leave a COM call: the caller is another process's code.
+template <class F>
+HRESULT Guarded(F&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
+
+void SetBool(VARIANT* value, bool b) {
+  value->vt = VT_BOOL;
+  value->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+void SetInt(VARIANT* value, int i) {
+  value->vt = VT_I4;
+  value->lVal = i;
+}
+
+HRESULT SetText(VARIANT* value, const std::string& text) {
+  BSTR b = NewBstr(text);
+  if (!b) return E_OUTOFMEMORY;
+  value->vt = VT_BSTR;
+  value->bstrVal = b;
+  return S_OK;
+}
+
+template <class I>
+HRESULT Hand(TUiaElement* element, I** out) {
+  *out = element;
+  if (element) element->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+CONTROLTYPEID ControlTypeOf(TAccessibleRole role) {
+  switch (role) {
+    case TAccessibleRole::Window: case TAccessibleRole::Dialog: return WindowControlType;
+    case TAccessibleRole::Group: return GroupControlType;
+    case TAccessibleRole::ScrollArea: return PaneControlType;
+    // Narrator and NVDA read a check box's name then "checked" or "not
+    // checked", and Space toggles it in their browse modes; a button with
+    // the toggle pattern reads as a pressed button, which an on/off switch
+    // is not. GTK publishes the same switch as a check box on Linux.
+    case TAccessibleRole::Switch: return CheckBoxControlType;
+    case TAccessibleRole::Label: return TextControlType;
+    case TAccessibleRole::Image: return ImageControlType;
+    case TAccessibleRole::Button: return ButtonControlType;
+    case TAccessibleRole::None: break;
+  }
+  return CustomControlType;
+}
+
+TUiaElement::TUiaElement(TUiaBridge& bridge, TAccessible& object, int id)
+    : FBridge(&bridge), FObject(&object), FId(id), FThread(GetCurrentThreadId()) {}
+
+void TUiaElement::Disconnect() {
+  FBridge = nullptr;
+  FObject = nullptr;
+}
+
+ULONG STDMETHODCALLTYPE TUiaElement::AddRef() { return ++FReferences; }
+
+ULONG STDMETHODCALLTYPE TUiaElement::Release() {
+  const ULONG left = --FReferences;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid == __uuidof(IUnknown) || iid == __uuidof(IRawElementProviderSimple))
+    *object = static_cast<IRawElementProviderSimple*>(this);
+  else if (iid == __uuidof(IRawElementProviderFragment))
+    *object = static_cast<IRawElementProviderFragment*>(this);
+  else if (iid == __uuidof(IRawElementProviderFragmentRoot) && IsRoot())
+    *object = static_cast<IRawElementProviderFragmentRoot*>(this);
+  else if (iid == __uuidof(IToggleProvider) && Offers(TAccessibleAction::Toggle))
+    *object = static_cast<IToggleProvider*>(this);
+  else if (iid == __uuidof(IInvokeProvider) && Offers(TAccessibleAction::Press))
+    *object = static_cast<IInvokeProvider*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+HRESULT TUiaElement::Available() const {
+  if (GetCurrentThreadId() != FThread) return RPC_E_WRONG_THREAD;
+  return FBridge && FObject ? S_OK : ElementNotAvailable;
+}
+
+bool TUiaElement::IsRoot() const { return SUCCEEDED(Available()) && FObject == &FBridge->Root(); }
+
+bool TUiaElement::Offers(TAccessibleAction action) const {
+  if (FAILED(Available())) return false;
+  const auto actions = FObject->Actions();
+  return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::get_ProviderOptions(ProviderOptions* options) {
+  if (!options) return E_POINTER;
+  // Calls come on the window's thread, which is the tree's.
+  *options = ProviderOptions_ServerSideProvider;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::GetPatternProvider(PATTERNID pattern, IUnknown** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    if (pattern == UIA_TogglePatternId && Offers(TAccessibleAction::Toggle))
+      *provider = static_cast<IToggleProvider*>(this);
+    else if (pattern == UIA_InvokePatternId && Offers(TAccessibleAction::Press))
+      *provider = static_cast<IInvokeProvider*>(this);
+    if (*provider) AddRef();
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) {
+  if (!value) return E_POINTER;
+  VariantInit(value);
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] { return Property(property, value); });
+}
+
+HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
+  const fmx::TAccessibleState state = FObject->State();
+  switch (property) {
+    case UIA_ControlTypePropertyId: SetInt(value, ControlTypeOf(FObject->Role())); break;
+    case UIA_NamePropertyId: return SetText(value, FObject->Name());
+    case UIA_IsDialogPropertyId: SetBool(value, FObject->Role() == TAccessibleRole::Dialog); break;
+    case UIA_IsEnabledPropertyId: SetBool(value, state.Enabled); break;
+    case UIA_IsKeyboardFocusablePropertyId: SetBool(value, state.Focusable); break;
+    case UIA_HasKeyboardFocusPropertyId:
+      // The window's own focus comes from its host provider.
+      if (!IsRoot()) SetBool(value, state.Focused && ::GetFocus() == FBridge->Window());
+      break;
+    case UIA_IsOffscreenPropertyId:
+      if (!IsRoot()) SetBool(value, state.Offscreen || !state.Visible);
+      break;
+    case UIA_IsControlElementPropertyId:
+    case UIA_IsContentElementPropertyId: SetBool(value, true); break;
+    case UIA_ToggleToggleStatePropertyId:
+      if (Offers(TAccessibleAction::Toggle)) SetInt(value, state.Checked ? ToggleState_On : ToggleState_Off);
+      break;
+    case UIA_IsTogglePatternAvailablePropertyId: SetBool(value, Offers(TAccessibleAction::Toggle)); break;
+    case UIA_IsInvokePatternAvailablePropertyId: SetBool(value, Offers(TAccessibleAction::Press)); break;
+    case UIA_LabeledByPropertyId:
+      if (TAccessible* label = FObject->LabelledBy()) {
+        if (TUiaElement* element = FBridge->ElementOf(*label)) {
+          value->vt = VT_UNKNOWN;
+          value->punkVal = element->Simple();
+          value->punkVal->AddRef();
+        }
+      }
+      break;
+    case UIA_FrameworkIdPropertyId: return SetText(value, "Veloria");
+    default: break;
+  }
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::get_HostRawElementProvider(IRawElementProviderSimple** provider) {
+  if (!provider) return E_POINTER;
+  *provider = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  // The window's own provider gives the root its frame, process and focus.
+  if (!IsRoot()) return S_OK;
+  return FBridge->Core().HostProviderFromHwnd(FBridge->Window(), provider);
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRawElementProviderFragment** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    TAccessible* target = nullptr;
+    switch (direction) {
+      case NavigateDirection_Parent:
+        target = FBridge->ParentOf(*FObject);
+        break;
+      case NavigateDirection_NextSibling:
+      case NavigateDirection_PreviousSibling:
+        if (TAccessible* parent = FBridge->ParentOf(*FObject)) {
+          const auto siblings = FBridge->ShownChildren(*parent);
+          auto it = std::find(siblings.begin(), siblings.end(), FObject);
+          if (it == siblings.end()) break;
+          if (direction == NavigateDirection_NextSibling && it + 1 != siblings.end()) target = *(it + 1);
+          if (direction == NavigateDirection_PreviousSibling && it != siblings.begin()) target = *(it - 1);
+        }
+        break;
+      case NavigateDirection_FirstChild:
+      case NavigateDirection_LastChild: {
+        const auto children = FBridge->ShownChildren(*FObject);
+        if (!children.empty()) target = direction == NavigateDirection_FirstChild ? children.front() : children.back();
+        break;
+      }
+    }
+    return Hand(target ? FBridge->ElementOf(*target) : nullptr, element);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::GetRuntimeId(SAFEARRAY** id) {
+  if (!id) return E_POINTER;
+  *id = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  // The root's comes from its window.
+  if (IsRoot()) return S_OK;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
+  if (!array) return E_OUTOFMEMORY;
+  LONG index = 0;
+  int append = AppendRuntimeId;
+  int own = FId;
+  SafeArrayPutElement(array, &index, &append);
+  index = 1;
+  SafeArrayPutElement(array, &index, &own);
+  *id = array;
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
+  if (!rect) return E_POINTER;
+  *rect = UiaRect{};
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  // The root's is its window's, from the host provider.
+  if (IsRoot()) return S_OK;
+  return Guarded([&] {
+    const fmx::TAccessibleState state = FObject->State();
+    if (state.Visible && !state.Offscreen) *rect = FBridge->ScreenRect(FObject->Bounds());
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::GetEmbeddedFragmentRoots(SAFEARRAY** roots) {
+  if (!roots) return E_POINTER;
+  *roots = nullptr;
+  return Available();
+}
+
+// The framework moves its focus only through the user's own keys and
+// clicks; a screen reader asking for it on another object is refused rather
+// than told it happened.
+HRESULT STDMETHODCALLTYPE TUiaElement::SetFocus() {
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  if (IsRoot()) {
+    ::SetFocus(FBridge->Window());
+    return S_OK;
+  }
+  return Guarded([&] {
+    return FObject->State().Focused ? S_OK : NotSupported;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::get_FragmentRoot(IRawElementProviderFragmentRoot** root) {
+  if (!root) return E_POINTER;
+  *root = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] { return Hand(FBridge->ElementOf(FBridge->Root()), root); });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double y,
+                                                                IRawElementProviderFragment** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    const fmx::TPointF p = FBridge->LogicalPoint(x, y);
+    TAccessible* found = FObject;
+    for (bool deeper = true; deeper;) {
+      deeper = false;
+      const auto children = FBridge->ShownChildren(*found);
+      // The one drawn last lies on top.
+      for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (!(*it)->State().Offscreen && (*it)->Bounds().Contains(p)) {
+          found = *it;
+          deeper = true;
+          break;
+        }
+    }
+    return Hand(FBridge->ElementOf(*found), element);
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::GetFocus(IRawElementProviderFragment** element) {
+  if (!element) return E_POINTER;
+  *element = nullptr;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    TAccessible* focused = FBridge->FocusedObject();
+    return Hand(focused ? FBridge->ElementOf(*focused) : nullptr, element);
+  });
+}
+
+HRESULT TUiaElement::Act(TAccessibleAction action) {
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    if (!Offers(action)) return InvalidOperation;
+    if (!FObject->State().Enabled) return ElementNotEnabled;
+    FBridge->RequestAction(*FObject, action);
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::Toggle() { return Act(TAccessibleAction::Toggle); }
+
+HRESULT STDMETHODCALLTYPE TUiaElement::get_ToggleState(TToggleState* state) {
+  if (!state) return E_POINTER;
+  *state = ToggleState_Off;
+  if (HRESULT hr = Available(); FAILED(hr)) return hr;
+  return Guarded([&] {
+    *state = FObject->State().Checked ? ToggleState_On : ToggleState_Off;
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE TUiaElement::Invoke() { return Act(TAccessibleAction::Press); }
+
+}  // namespace uia
