@@ -80,7 +80,7 @@ TUiaElement* TUiaBridge::ElementOf(TAccessible& object) {
   if (it != FNodes.end()) return it->second.Element.Get();
   TNode node;
   node.Id = FNextId++;
-  node.Element = wincom::TComPtr<TUiaElement>::Attach(new TUiaElement(*this, object, node.Id));
+  node.Element = wincom::TComPtr<TUiaElement>::Attach(new TUiaElement(*this, object, node.Id, FCalls.Handle()));
   node.Parent = ParentOf(object);
   node.Name = object.Name();
   node.State = object.State();

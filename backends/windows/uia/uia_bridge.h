@@ -4,7 +4,8 @@
 // object, made when a client first reaches the object, and the tree's
 // announcements turned into UI Automation's events. The window makes the
 // bridge on the first WM_GETOBJECT, so a program that no client asks costs
-// nothing. Everything here runs on the window's thread.
+// nothing. Everything here runs on the window's thread; the providers bring
+// the calls of other threads to it.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "backends/windows/com/com_ptr.h"
+#include "backends/windows/uia/uia_calls.h"
 #include "backends/windows/uia/uia_core.h"
 #include "backends/windows/uia/uia_element.h"
 #include "fmx/accessibility.h"
@@ -85,6 +87,7 @@ private:
   std::vector<std::pair<fmx::TAccessible*, fmx::TAccessibleAction>> FRequested;
   // Cleared when the bridge goes, so that a queued run finds it gone.
   std::shared_ptr<TUiaBridge*> FSelf;
+  TCallWindow FCalls;
 };
 
 // A bridge for a window's tree; nullptr when there is no tree, when

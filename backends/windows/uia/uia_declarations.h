@@ -18,6 +18,7 @@ constexpr HRESULT ElementNotEnabled = static_cast<HRESULT>(0x80040200);
 constexpr HRESULT ElementNotAvailable = static_cast<HRESULT>(0x80040201);
 constexpr HRESULT NotSupported = static_cast<HRESULT>(0x80040204);
 constexpr HRESULT InvalidOperation = static_cast<HRESULT>(0x80131509);
+constexpr HRESULT Timeout = static_cast<HRESULT>(0x80131505);
 constexpr int AppendRuntimeId = 3;
 constexpr LONG RootObjectId = -25;
 

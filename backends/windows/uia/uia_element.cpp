@@ -5,6 +5,7 @@
 #include <string>
 
 #include "backends/windows/uia/uia_bridge.h"
+#include "backends/windows/uia/uia_calls.h"
 #include "backends/windows/uia/uia_text.h"
 
 namespace uia {
@@ -45,6 +46,18 @@ HRESULT SetText(VARIANT* value, const std::string& text) {
   return S_OK;
 }
 
+HRESULT NewRuntimeId(int own, SAFEARRAY** id) {
+  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
+  if (!array) return E_OUTOFMEMORY;
+  LONG index = 0;
+  int append = AppendRuntimeId;
+  SafeArrayPutElement(array, &index, &append);
+  index = 1;
+  SafeArrayPutElement(array, &index, &own);
+  *id = array;
+  return S_OK;
+}
+
 template <class I>
 HRESULT Hand(TUiaElement* element, I** out) {
   *out = element;
@@ -72,8 +85,8 @@ CONTROLTYPEID ControlTypeOf(TAccessibleRole role) {
   return CustomControlType;
 }
 
-TUiaElement::TUiaElement(TUiaBridge& bridge, TAccessible& object, int id)
-    : FBridge(&bridge), FObject(&object), FId(id), FThread(GetCurrentThreadId()) {}
+TUiaElement::TUiaElement(TUiaBridge& bridge, TAccessible& object, int id, HWND callWindow)
+    : FBridge(&bridge), FObject(&object), FId(id), FCallWindow(callWindow), FThread(GetCurrentThreadId()) {}
 
 void TUiaElement::Disconnect() {
   FBridge = nullptr;
@@ -95,34 +108,40 @@ HRESULT STDMETHODCALLTYPE TUiaElement::QueryInterface(REFIID iid, void** object)
     *object = static_cast<IRawElementProviderSimple*>(this);
   else if (iid == __uuidof(IRawElementProviderFragment))
     *object = static_cast<IRawElementProviderFragment*>(this);
-  else if (iid == __uuidof(IRawElementProviderFragmentRoot) && IsRoot())
-    *object = static_cast<IRawElementProviderFragmentRoot*>(this);
-  else if (iid == __uuidof(IToggleProvider) && Offers(TAccessibleAction::Toggle))
-    *object = static_cast<IToggleProvider*>(this);
-  else if (iid == __uuidof(IInvokeProvider) && Offers(TAccessibleAction::Press))
-    *object = static_cast<IInvokeProvider*>(this);
-  else
-    return E_NOINTERFACE;
+  else if (iid == __uuidof(IRawElementProviderFragmentRoot) || iid == __uuidof(IToggleProvider) ||
+           iid == __uuidof(IInvokeProvider))
+    // What the object is decides; it may only be read on its thread.
+    Call([&] {
+      if (iid == __uuidof(IRawElementProviderFragmentRoot) && IsRoot())
+        *object = static_cast<IRawElementProviderFragmentRoot*>(this);
+      else if (iid == __uuidof(IToggleProvider) && Offers(TAccessibleAction::Toggle))
+        *object = static_cast<IToggleProvider*>(this);
+      else if (iid == __uuidof(IInvokeProvider) && Offers(TAccessibleAction::Press))
+        *object = static_cast<IInvokeProvider*>(this);
+      return S_OK;
+    });
+  if (!*object) return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
 
-HRESULT TUiaElement::Available() const {
-  if (GetCurrentThreadId() != FThread) return RPC_E_WRONG_THREAD;
-  return FBridge && FObject ? S_OK : ElementNotAvailable;
+HRESULT TUiaElement::Call(const std::function<HRESULT()>& body) {
+  return RunOnWindowThread(FCallWindow, FThread, [&] {
+    if (!FBridge || !FObject) return ElementNotAvailable;
+    return Guarded(body);
+  });
 }
 
-bool TUiaElement::IsRoot() const { return SUCCEEDED(Available()) && FObject == &FBridge->Root(); }
+bool TUiaElement::IsRoot() const { return FBridge && FObject == &FBridge->Root(); }
 
 bool TUiaElement::Offers(TAccessibleAction action) const {
-  if (FAILED(Available())) return false;
+  if (!FObject) return false;
   const auto actions = FObject->Actions();
   return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::get_ProviderOptions(ProviderOptions* options) {
   if (!options) return E_POINTER;
-  // Calls come on the window's thread, which is the tree's.
   *options = ProviderOptions_ServerSideProvider;
   return S_OK;
 }
@@ -130,8 +149,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_ProviderOptions(ProviderOptions* opti
 HRESULT STDMETHODCALLTYPE TUiaElement::GetPatternProvider(PATTERNID pattern, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     if (pattern == UIA_TogglePatternId && Offers(TAccessibleAction::Toggle))
       *provider = static_cast<IToggleProvider*>(this);
     else if (pattern == UIA_InvokePatternId && Offers(TAccessibleAction::Press))
@@ -144,8 +162,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetPatternProvider(PATTERNID pattern, IUn
 HRESULT STDMETHODCALLTYPE TUiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) {
   if (!value) return E_POINTER;
   VariantInit(value);
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] { return Property(property, value); });
+  return Call([&] { return Property(property, value); });
 }
 
 HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
@@ -188,17 +205,14 @@ HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
 HRESULT STDMETHODCALLTYPE TUiaElement::get_HostRawElementProvider(IRawElementProviderSimple** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
   // The window's own provider gives the root its frame, process and focus.
-  if (!IsRoot()) return S_OK;
-  return FBridge->Core().HostProviderFromHwnd(FBridge->Window(), provider);
+  return Call([&] { return IsRoot() ? FBridge->Core().HostProviderFromHwnd(FBridge->Window(), provider) : S_OK; });
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRawElementProviderFragment** element) {
   if (!element) return E_POINTER;
   *element = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     TAccessible* target = nullptr;
     switch (direction) {
       case NavigateDirection_Parent:
@@ -228,28 +242,16 @@ HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRa
 HRESULT STDMETHODCALLTYPE TUiaElement::GetRuntimeId(SAFEARRAY** id) {
   if (!id) return E_POINTER;
   *id = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
   // The root's comes from its window.
-  if (IsRoot()) return S_OK;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, 2);
-  if (!array) return E_OUTOFMEMORY;
-  LONG index = 0;
-  int append = AppendRuntimeId;
-  int own = FId;
-  SafeArrayPutElement(array, &index, &append);
-  index = 1;
-  SafeArrayPutElement(array, &index, &own);
-  *id = array;
-  return S_OK;
+  return Call([&] { return IsRoot() ? S_OK : NewRuntimeId(FId, id); });
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
   if (!rect) return E_POINTER;
   *rect = UiaRect{};
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  // The root's is its window's, from the host provider.
-  if (IsRoot()) return S_OK;
-  return Guarded([&] {
+  return Call([&] {
+    // The root's is its window's, from the host provider.
+    if (IsRoot()) return S_OK;
     const fmx::TAccessibleState state = FObject->State();
     if (state.Visible && !state.Offscreen) *rect = FBridge->ScreenRect(FObject->Bounds());
     return S_OK;
@@ -259,36 +261,31 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
 HRESULT STDMETHODCALLTYPE TUiaElement::GetEmbeddedFragmentRoots(SAFEARRAY** roots) {
   if (!roots) return E_POINTER;
   *roots = nullptr;
-  return Available();
+  return Call([] { return S_OK; });
 }
 
 // The framework moves its focus only through the user's own keys and
 // clicks; a screen reader asking for it on another object is refused rather
 // than told it happened.
 HRESULT STDMETHODCALLTYPE TUiaElement::SetFocus() {
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  if (IsRoot()) {
+  return Call([&] {
+    if (!IsRoot()) return FObject->State().Focused ? S_OK : NotSupported;
     ::SetFocus(FBridge->Window());
     return S_OK;
-  }
-  return Guarded([&] {
-    return FObject->State().Focused ? S_OK : NotSupported;
   });
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::get_FragmentRoot(IRawElementProviderFragmentRoot** root) {
   if (!root) return E_POINTER;
   *root = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] { return Hand(FBridge->ElementOf(FBridge->Root()), root); });
+  return Call([&] { return Hand(FBridge->ElementOf(FBridge->Root()), root); });
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double y,
                                                                 IRawElementProviderFragment** element) {
   if (!element) return E_POINTER;
   *element = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     const fmx::TPointF p = FBridge->LogicalPoint(x, y);
     TAccessible* found = FObject;
     for (bool deeper = true; deeper;) {
@@ -309,16 +306,14 @@ HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double
 HRESULT STDMETHODCALLTYPE TUiaElement::GetFocus(IRawElementProviderFragment** element) {
   if (!element) return E_POINTER;
   *element = nullptr;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     TAccessible* focused = FBridge->FocusedObject();
     return Hand(focused ? FBridge->ElementOf(*focused) : nullptr, element);
   });
 }
 
 HRESULT TUiaElement::Act(TAccessibleAction action) {
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     if (!Offers(action)) return InvalidOperation;
     if (!FObject->State().Enabled) return ElementNotEnabled;
     FBridge->RequestAction(*FObject, action);
@@ -331,8 +326,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::Toggle() { return Act(TAccessibleAction::
 HRESULT STDMETHODCALLTYPE TUiaElement::get_ToggleState(TToggleState* state) {
   if (!state) return E_POINTER;
   *state = ToggleState_Off;
-  if (HRESULT hr = Available(); FAILED(hr)) return hr;
-  return Guarded([&] {
+  return Call([&] {
     *state = FObject->State().Checked ? ToggleState_On : ToggleState_Off;
     return S_OK;
   });

@@ -4,9 +4,10 @@
 // portable object at the time of the call, through the bridge that made it.
 // Once the object or the window is gone, the bridge disconnects it and
 // every call answers UIA_E_ELEMENTNOTAVAILABLE; clients may keep it alive
-// as long as they like and release it from any thread.
+// as long as they like and call or release it from any thread.
 
 #include <atomic>
+#include <functional>
 
 #include "backends/windows/uia/uia_declarations.h"
 #include "fmx/accessibility.h"
@@ -21,8 +22,9 @@ class TUiaElement final : public IRawElementProviderSimple,
                           public IToggleProvider,
                           public IInvokeProvider {
 public:
-  // The first reference belongs to the caller.
-  TUiaElement(TUiaBridge& bridge, fmx::TAccessible& object, int id);
+  // The first reference belongs to the caller; callWindow takes the calls
+  // that come from other threads to this one.
+  TUiaElement(TUiaBridge& bridge, fmx::TAccessible& object, int id, HWND callWindow);
   TUiaElement(const TUiaElement&) = delete;
   TUiaElement& operator=(const TUiaElement&) = delete;
 
@@ -57,9 +59,9 @@ public:
 
 private:
   ~TUiaElement() = default;
-  // Whether the call may read the tree: connected, and on the thread of the
-  // window (the only one the tree may be read from).
-  HRESULT Available() const;
+  // Runs body on the window's thread, the only one the tree may be read
+  // from, once it is known to be connected; no exception leaves it.
+  HRESULT Call(const std::function<HRESULT()>& body);
   bool IsRoot() const;
   bool Offers(fmx::TAccessibleAction action) const;
   HRESULT Property(PROPERTYID property, VARIANT* value);
@@ -69,6 +71,7 @@ private:
   TUiaBridge* FBridge;
   fmx::TAccessible* FObject;
   const int FId;
+  const HWND FCallWindow;
   const DWORD FThread;
 };
 
