@@ -109,8 +109,9 @@ TAccessible* TUiaBridge::FocusedObject() const {
   while (!pending.empty()) {
     TAccessible* object = pending.back();
     pending.pop_back();
+    // The root's own visibility is its window's business.
     const fmx::TAccessibleState state = object->State();
-    if (!state.Visible) continue;
+    if (object != FRoot && !state.Visible) continue;
     if (object != FRoot && state.Focused) return object;
     const auto children = object->Children();
     pending.insert(pending.end(), children.rbegin(), children.rend());
