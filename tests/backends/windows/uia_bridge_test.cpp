@@ -58,14 +58,14 @@ uia::TUiaCore RecordingCore() {
 }
 
 // A window shaped like ours: a title, a scroll box of switch rows (caption,
-// switch) at 1.5 device pixels a logical unit, and a readout panel that
-// shows only while its switch is on; placed at (100, 200) on the screen.
+// switch) at 1.5 device pixels a logical unit, and a readout panel, hidden
+// at first; its window's client area is at (100, 200) on the screen.
 class UiaBridge : public ::testing::Test {
 protected:
   UiaBridge() {
     rtl::SetMainThread(&Loop);
     Raised.clear();
-    Window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 200, 600, 450, nullptr, nullptr,
+    Window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 100, 200, 600, 450, nullptr, nullptr,
                              GetModuleHandleW(nullptr), nullptr);
     Form.SetCaption("Veloria");
     Form.SetClientWidth(400);
@@ -276,6 +276,8 @@ TEST_F(UiaBridge, ToggleTurnsTheSwitchFromTheLoopAndRaisesItsNewState) {
 
 TEST_F(UiaBridge, FocusNamesPanelsAndScrollingAreRaised) {
   auto gps = Find(Gps->Accessible());
+  // Hidden otherwise: wine takes two seconds to take a shown window down.
+  ShowWindow(Window, SW_SHOW);
   SetFocus(Window);
   Form.SetFocused(Gps);
   EXPECT_TRUE(WasRaised(uia::FocusChangedEvent, gps));
