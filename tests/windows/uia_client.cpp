@@ -148,6 +148,7 @@ std::string Describe(const TElement& e) {
   line += std::string(TypeName(e.ControlType)) + " \"" + e.Name + "\"";
   const int toggle = Number(e.Node, UIA_ToggleToggleStatePropertyId, -1);
   if (toggle >= 0) line += toggle ? " on" : " off";
+  if (Flag(e.Node, UIA_IsDialogPropertyId) == 1) line += " dialog";
   if (Flag(e.Node, UIA_HasKeyboardFocusPropertyId) == 1) line += " focused";
   if (Flag(e.Node, UIA_IsOffscreenPropertyId) == 1) line += " offscreen";
   VARIANT r = Property(e.Node, UIA_BoundingRectanglePropertyId);

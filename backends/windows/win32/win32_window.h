@@ -34,6 +34,8 @@ public:
   float Scale() const override { return FScale; }
 
   HWND Handle() const { return FWindow; }
+  // The bridge to UI Automation; nullptr until a client has asked.
+  uia::TUiaBridge* Accessibility() const { return FAccessibility.get(); }
 
 private:
   friend void InitWindowing();
