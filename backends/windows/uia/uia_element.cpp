@@ -85,8 +85,26 @@ CONTROLTYPEID ControlTypeOf(TAccessibleRole role) {
   return CustomControlType;
 }
 
+namespace {
+
+bool Offered(const TAccessible& object, TAccessibleAction action) {
+  const auto actions = object.Actions();
+  return std::find(actions.begin(), actions.end(), action) != actions.end();
+}
+
+}  // namespace
+
 TUiaElement::TUiaElement(TUiaBridge& bridge, TAccessible& object, int id, HWND callWindow)
-    : FBridge(&bridge), FObject(&object), FId(id), FCallWindow(callWindow), FThread(GetCurrentThreadId()) {}
+    : FBridge(&bridge),
+      FObject(&object),
+      FId(id),
+      FIsRoot(&object == &bridge.Root()),
+      FToggles(Offered(object, TAccessibleAction::Toggle)),
+      FInvokes(Offered(object, TAccessibleAction::Press)),
+      FWindow(bridge.Window()),
+      FHostProvider(bridge.Core().HostProviderFromHwnd),
+      FCallWindow(callWindow),
+      FThread(GetCurrentThreadId()) {}
 
 void TUiaElement::Disconnect() {
   FBridge = nullptr;
@@ -108,19 +126,14 @@ HRESULT STDMETHODCALLTYPE TUiaElement::QueryInterface(REFIID iid, void** object)
     *object = static_cast<IRawElementProviderSimple*>(this);
   else if (iid == __uuidof(IRawElementProviderFragment))
     *object = static_cast<IRawElementProviderFragment*>(this);
-  else if (iid == __uuidof(IRawElementProviderFragmentRoot) || iid == __uuidof(IToggleProvider) ||
-           iid == __uuidof(IInvokeProvider))
-    // What the object is decides; it may only be read on its thread.
-    Call([&] {
-      if (iid == __uuidof(IRawElementProviderFragmentRoot) && IsRoot())
-        *object = static_cast<IRawElementProviderFragmentRoot*>(this);
-      else if (iid == __uuidof(IToggleProvider) && Offers(TAccessibleAction::Toggle))
-        *object = static_cast<IToggleProvider*>(this);
-      else if (iid == __uuidof(IInvokeProvider) && Offers(TAccessibleAction::Press))
-        *object = static_cast<IInvokeProvider*>(this);
-      return S_OK;
-    });
-  if (!*object) return E_NOINTERFACE;
+  else if (iid == __uuidof(IRawElementProviderFragmentRoot) && FIsRoot)
+    *object = static_cast<IRawElementProviderFragmentRoot*>(this);
+  else if (iid == __uuidof(IToggleProvider) && FToggles)
+    *object = static_cast<IToggleProvider*>(this);
+  else if (iid == __uuidof(IInvokeProvider) && FInvokes)
+    *object = static_cast<IInvokeProvider*>(this);
+  else
+    return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
@@ -132,13 +145,7 @@ HRESULT TUiaElement::Call(const std::function<HRESULT()>& body) {
   });
 }
 
-bool TUiaElement::IsRoot() const { return FBridge && FObject == &FBridge->Root(); }
-
-bool TUiaElement::Offers(TAccessibleAction action) const {
-  if (!FObject) return false;
-  const auto actions = FObject->Actions();
-  return std::find(actions.begin(), actions.end(), action) != actions.end();
-}
+HRESULT TUiaElement::Present() const { return FObject.load() ? S_OK : ElementNotAvailable; }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::get_ProviderOptions(ProviderOptions* options) {
   if (!options) return E_POINTER;
@@ -149,14 +156,13 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_ProviderOptions(ProviderOptions* opti
 HRESULT STDMETHODCALLTYPE TUiaElement::GetPatternProvider(PATTERNID pattern, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  return Call([&] {
-    if (pattern == UIA_TogglePatternId && Offers(TAccessibleAction::Toggle))
-      *provider = static_cast<IToggleProvider*>(this);
-    else if (pattern == UIA_InvokePatternId && Offers(TAccessibleAction::Press))
-      *provider = static_cast<IInvokeProvider*>(this);
-    if (*provider) AddRef();
-    return S_OK;
-  });
+  if (HRESULT hr = Present(); FAILED(hr)) return hr;
+  if (pattern == UIA_TogglePatternId && FToggles)
+    *provider = static_cast<IToggleProvider*>(this);
+  else if (pattern == UIA_InvokePatternId && FInvokes)
+    *provider = static_cast<IInvokeProvider*>(this);
+  if (*provider) AddRef();
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::GetPropertyValue(PROPERTYID property, VARIANT* value) {
@@ -166,30 +172,30 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetPropertyValue(PROPERTYID property, VAR
 }
 
 HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
-  const fmx::TAccessibleState state = FObject->State();
+  const fmx::TAccessibleState state = FObject.load()->State();
   switch (property) {
-    case UIA_ControlTypePropertyId: SetInt(value, ControlTypeOf(FObject->Role())); break;
-    case UIA_NamePropertyId: return SetText(value, FObject->Name());
-    case UIA_IsDialogPropertyId: SetBool(value, FObject->Role() == TAccessibleRole::Dialog); break;
+    case UIA_ControlTypePropertyId: SetInt(value, ControlTypeOf(FObject.load()->Role())); break;
+    case UIA_NamePropertyId: return SetText(value, FObject.load()->Name());
+    case UIA_IsDialogPropertyId: SetBool(value, FObject.load()->Role() == TAccessibleRole::Dialog); break;
     case UIA_IsEnabledPropertyId: SetBool(value, state.Enabled); break;
     case UIA_IsKeyboardFocusablePropertyId: SetBool(value, state.Focusable); break;
     case UIA_HasKeyboardFocusPropertyId:
       // The window's own focus comes from its host provider.
-      if (!IsRoot()) SetBool(value, state.Focused && ::GetFocus() == FBridge->Window());
+      if (!FIsRoot) SetBool(value, state.Focused && ::GetFocus() == FBridge.load()->Window());
       break;
     case UIA_IsOffscreenPropertyId:
-      if (!IsRoot()) SetBool(value, state.Offscreen || !state.Visible);
+      if (!FIsRoot) SetBool(value, state.Offscreen || !state.Visible);
       break;
     case UIA_IsControlElementPropertyId:
     case UIA_IsContentElementPropertyId: SetBool(value, true); break;
     case UIA_ToggleToggleStatePropertyId:
-      if (Offers(TAccessibleAction::Toggle)) SetInt(value, state.Checked ? ToggleState_On : ToggleState_Off);
+      if (FToggles) SetInt(value, state.Checked ? ToggleState_On : ToggleState_Off);
       break;
-    case UIA_IsTogglePatternAvailablePropertyId: SetBool(value, Offers(TAccessibleAction::Toggle)); break;
-    case UIA_IsInvokePatternAvailablePropertyId: SetBool(value, Offers(TAccessibleAction::Press)); break;
+    case UIA_IsTogglePatternAvailablePropertyId: SetBool(value, FToggles); break;
+    case UIA_IsInvokePatternAvailablePropertyId: SetBool(value, FInvokes); break;
     case UIA_LabeledByPropertyId:
-      if (TAccessible* label = FObject->LabelledBy()) {
-        if (TUiaElement* element = FBridge->ElementOf(*label)) {
+      if (TAccessible* label = FObject.load()->LabelledBy()) {
+        if (TUiaElement* element = FBridge.load()->ElementOf(*label)) {
           value->vt = VT_UNKNOWN;
           value->punkVal = element->Simple();
           value->punkVal->AddRef();
@@ -206,7 +212,8 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_HostRawElementProvider(IRawElementPro
   if (!provider) return E_POINTER;
   *provider = nullptr;
   // The window's own provider gives the root its frame, process and focus.
-  return Call([&] { return IsRoot() ? FBridge->Core().HostProviderFromHwnd(FBridge->Window(), provider) : S_OK; });
+  if (HRESULT hr = Present(); FAILED(hr)) return hr;
+  return FIsRoot ? FHostProvider(FWindow, provider) : S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRawElementProviderFragment** element) {
@@ -216,13 +223,13 @@ HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRa
     TAccessible* target = nullptr;
     switch (direction) {
       case NavigateDirection_Parent:
-        target = FBridge->ParentOf(*FObject);
+        target = FBridge.load()->ParentOf(*FObject.load());
         break;
       case NavigateDirection_NextSibling:
       case NavigateDirection_PreviousSibling:
-        if (TAccessible* parent = FBridge->ParentOf(*FObject)) {
-          const auto siblings = FBridge->ShownChildren(*parent);
-          auto it = std::find(siblings.begin(), siblings.end(), FObject);
+        if (TAccessible* parent = FBridge.load()->ParentOf(*FObject.load())) {
+          const auto siblings = FBridge.load()->ShownChildren(*parent);
+          auto it = std::find(siblings.begin(), siblings.end(), FObject.load());
           if (it == siblings.end()) break;
           if (direction == NavigateDirection_NextSibling && it + 1 != siblings.end()) target = *(it + 1);
           if (direction == NavigateDirection_PreviousSibling && it != siblings.begin()) target = *(it - 1);
@@ -230,12 +237,12 @@ HRESULT STDMETHODCALLTYPE TUiaElement::Navigate(NavigateDirection direction, IRa
         break;
       case NavigateDirection_FirstChild:
       case NavigateDirection_LastChild: {
-        const auto children = FBridge->ShownChildren(*FObject);
+        const auto children = FBridge.load()->ShownChildren(*FObject.load());
         if (!children.empty()) target = direction == NavigateDirection_FirstChild ? children.front() : children.back();
         break;
       }
     }
-    return Hand(target ? FBridge->ElementOf(*target) : nullptr, element);
+    return Hand(target ? FBridge.load()->ElementOf(*target) : nullptr, element);
   });
 }
 
@@ -243,7 +250,8 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetRuntimeId(SAFEARRAY** id) {
   if (!id) return E_POINTER;
   *id = nullptr;
   // The root's comes from its window.
-  return Call([&] { return IsRoot() ? S_OK : NewRuntimeId(FId, id); });
+  if (HRESULT hr = Present(); FAILED(hr)) return hr;
+  return FIsRoot ? S_OK : NewRuntimeId(FId, id);
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
@@ -251,9 +259,9 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
   *rect = UiaRect{};
   return Call([&] {
     // The root's is its window's, from the host provider.
-    if (IsRoot()) return S_OK;
-    const fmx::TAccessibleState state = FObject->State();
-    if (state.Visible && !state.Offscreen) *rect = FBridge->ScreenRect(FObject->Bounds());
+    if (FIsRoot) return S_OK;
+    const fmx::TAccessibleState state = FObject.load()->State();
+    if (state.Visible && !state.Offscreen) *rect = FBridge.load()->ScreenRect(FObject.load()->Bounds());
     return S_OK;
   });
 }
@@ -261,7 +269,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_BoundingRectangle(UiaRect* rect) {
 HRESULT STDMETHODCALLTYPE TUiaElement::GetEmbeddedFragmentRoots(SAFEARRAY** roots) {
   if (!roots) return E_POINTER;
   *roots = nullptr;
-  return Call([] { return S_OK; });
+  return Present();
 }
 
 // The framework moves its focus only through the user's own keys and
@@ -269,8 +277,8 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetEmbeddedFragmentRoots(SAFEARRAY** root
 // than told it happened.
 HRESULT STDMETHODCALLTYPE TUiaElement::SetFocus() {
   return Call([&] {
-    if (!IsRoot()) return FObject->State().Focused ? S_OK : NotSupported;
-    ::SetFocus(FBridge->Window());
+    if (!FIsRoot) return FObject.load()->State().Focused ? S_OK : NotSupported;
+    ::SetFocus(FBridge.load()->Window());
     return S_OK;
   });
 }
@@ -278,7 +286,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::SetFocus() {
 HRESULT STDMETHODCALLTYPE TUiaElement::get_FragmentRoot(IRawElementProviderFragmentRoot** root) {
   if (!root) return E_POINTER;
   *root = nullptr;
-  return Call([&] { return Hand(FBridge->ElementOf(FBridge->Root()), root); });
+  return Call([&] { return Hand(FBridge.load()->ElementOf(FBridge.load()->Root()), root); });
 }
 
 HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double y,
@@ -286,11 +294,11 @@ HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double
   if (!element) return E_POINTER;
   *element = nullptr;
   return Call([&] {
-    const fmx::TPointF p = FBridge->LogicalPoint(x, y);
+    const fmx::TPointF p = FBridge.load()->LogicalPoint(x, y);
     TAccessible* found = FObject;
     for (bool deeper = true; deeper;) {
       deeper = false;
-      const auto children = FBridge->ShownChildren(*found);
+      const auto children = FBridge.load()->ShownChildren(*found);
       // The one drawn last lies on top.
       for (auto it = children.rbegin(); it != children.rend(); ++it)
         if (!(*it)->State().Offscreen && (*it)->Bounds().Contains(p)) {
@@ -299,7 +307,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::ElementProviderFromPoint(double x, double
           break;
         }
     }
-    return Hand(FBridge->ElementOf(*found), element);
+    return Hand(FBridge.load()->ElementOf(*found), element);
   });
 }
 
@@ -307,16 +315,16 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetFocus(IRawElementProviderFragment** el
   if (!element) return E_POINTER;
   *element = nullptr;
   return Call([&] {
-    TAccessible* focused = FBridge->FocusedObject();
-    return Hand(focused ? FBridge->ElementOf(*focused) : nullptr, element);
+    TAccessible* focused = FBridge.load()->FocusedObject();
+    return Hand(focused ? FBridge.load()->ElementOf(*focused) : nullptr, element);
   });
 }
 
 HRESULT TUiaElement::Act(TAccessibleAction action) {
   return Call([&] {
-    if (!Offers(action)) return InvalidOperation;
-    if (!FObject->State().Enabled) return ElementNotEnabled;
-    FBridge->RequestAction(*FObject, action);
+    if (!(action == TAccessibleAction::Toggle ? FToggles : FInvokes)) return InvalidOperation;
+    if (!FObject.load()->State().Enabled) return ElementNotEnabled;
+    FBridge.load()->RequestAction(*FObject, action);
     return S_OK;
   });
 }
@@ -327,7 +335,7 @@ HRESULT STDMETHODCALLTYPE TUiaElement::get_ToggleState(TToggleState* state) {
   if (!state) return E_POINTER;
   *state = ToggleState_Off;
   return Call([&] {
-    *state = FObject->State().Checked ? ToggleState_On : ToggleState_Off;
+    *state = FObject.load()->State().Checked ? ToggleState_On : ToggleState_Off;
     return S_OK;
   });
 }

@@ -25,12 +25,15 @@ public:
   // The first reference belongs to the caller; callWindow takes the calls
   // that come from other threads to this one.
   TUiaElement(TUiaBridge& bridge, fmx::TAccessible& object, int id, HWND callWindow);
+  // What UI Automation asks while the window's thread may be waiting for it
+  // (inside UiaReturnRawElementProvider) is answered without that thread:
+  // what kind of provider this is, its id, its patterns and its host.
   TUiaElement(const TUiaElement&) = delete;
   TUiaElement& operator=(const TUiaElement&) = delete;
 
   // On the user-interface thread, when the object or the bridge goes.
   void Disconnect();
-  fmx::TAccessible* Object() const { return FObject; }
+  fmx::TAccessible* Object() const { return FObject.load(); }
   IRawElementProviderSimple* Simple() { return this; }
 
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -62,15 +65,21 @@ private:
   // Runs body on the window's thread, the only one the tree may be read
   // from, once it is known to be connected; no exception leaves it.
   HRESULT Call(const std::function<HRESULT()>& body);
-  bool IsRoot() const;
-  bool Offers(fmx::TAccessibleAction action) const;
+  HRESULT Present() const;
   HRESULT Property(PROPERTYID property, VARIANT* value);
   HRESULT Act(fmx::TAccessibleAction action);
 
   std::atomic<ULONG> FReferences{1};
-  TUiaBridge* FBridge;
-  fmx::TAccessible* FObject;
+  // Written on the window's thread only; read elsewhere only to answer
+  // whether the element is still there.
+  std::atomic<TUiaBridge*> FBridge;
+  std::atomic<fmx::TAccessible*> FObject;
   const int FId;
+  const bool FIsRoot;
+  const bool FToggles;
+  const bool FInvokes;
+  const HWND FWindow;
+  HRESULT(WINAPI* const FHostProvider)(HWND, IRawElementProviderSimple**);
   const HWND FCallWindow;
   const DWORD FThread;
 };
