@@ -60,6 +60,7 @@ TUiaBridge::TUiaBridge(TAccessible& root, HWND window, const TUiaCore& core, std
 
 TUiaBridge::~TUiaBridge() {
   if (FRoot) FRoot->SetListener(nullptr);
+  FRoot = nullptr;
   DropAll();
 }
 
@@ -160,8 +161,8 @@ void TUiaBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent event) {
     case TAccessibleEvent::Removed:
       if (&source == FRoot) {
         FRoot->SetListener(nullptr);
-        DropAll();
         FRoot = nullptr;
+        DropAll();
       } else {
         Drop(source);
       }
@@ -286,18 +287,23 @@ void TUiaBridge::Drop(TAccessible& object) {
     if (Inside(o, object)) dropped.push_back(o);
   for (TAccessible* o : dropped) {
     auto it = FNodes.find(o);
-    if (FCore.DisconnectProvider) FCore.DisconnectProvider(it->second.Element->Simple());
-    it->second.Element->Disconnect();
+    Disconnect(std::move(it->second.Element));
     FNodes.erase(it);
   }
 }
 
+// With no root left, nothing made while the providers are told can come back.
 void TUiaBridge::DropAll() {
-  for (auto& [object, node] : FNodes) {
-    if (FCore.DisconnectProvider) FCore.DisconnectProvider(node.Element->Simple());
-    node.Element->Disconnect();
-  }
+  auto nodes = std::move(FNodes);
   FNodes.clear();
+  for (auto& [object, node] : nodes) Disconnect(std::move(node.Element));
+}
+
+// UI Automation identifies the provider it is told of by its runtime id, so
+// it is told while the provider still answers; cut afterwards.
+void TUiaBridge::Disconnect(wincom::TComPtr<TUiaElement> element) {
+  if (FCore.DisconnectProvider) FCore.DisconnectProvider(element->Simple());
+  element->Disconnect();
 }
 
 }  // namespace uia

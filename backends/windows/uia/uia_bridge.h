@@ -75,6 +75,7 @@ private:
   void CompareChildren(fmx::TAccessible* object);
   void Drop(fmx::TAccessible& object);
   void DropAll();
+  void Disconnect(wincom::TComPtr<TUiaElement> element);
   bool Inside(fmx::TAccessible* object, fmx::TAccessible& top) const;
   void RunRequestedActions();
 

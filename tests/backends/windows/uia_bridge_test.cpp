@@ -28,6 +28,9 @@ struct TRaised {
   int After = -1;
 };
 std::vector<TRaised> Raised;
+// Stands for UiaDisconnectProvider in Raised; After: whether the provider
+// still gave its runtime id, by which UI Automation knows it.
+constexpr int Disconnected = -2;
 
 int IntOf(const VARIANT& v) { return v.vt == VT_I4 ? v.lVal : v.vt == VT_BOOL ? (v.boolVal ? 1 : 0) : -1; }
 
@@ -54,6 +57,14 @@ uia::TUiaCore RecordingCore() {
     return S_OK;
   };
   core.ClientsAreListening = []() -> BOOL { return TRUE; };
+  core.DisconnectProvider = [](IRawElementProviderSimple* p) -> HRESULT {
+    auto fragment = TComPtr<IRawElementProviderSimple>::Share(p).As<IRawElementProviderFragment>();
+    SAFEARRAY* id = nullptr;
+    const bool answered = fragment && fragment->GetRuntimeId(&id) == S_OK && id;
+    if (id) SafeArrayDestroy(id);
+    Raised.push_back({Disconnected, p, -1, answered ? 1 : 0});
+    return S_OK;
+  };
   return core;
 }
 
@@ -313,6 +324,7 @@ TEST_F(UiaBridge, ProvidersOfWhatIsGoneAnswerNotAvailable) {
   auto root = Root();
   delete Gps;
   Gps = nullptr;
+  EXPECT_TRUE(WasRaised(Disconnected, gps, -1, 1));
   VARIANT v;
   EXPECT_EQ(Simple(gps)->GetPropertyValue(UIA_NamePropertyId, &v), uia::ElementNotAvailable);
   TComPtr<IRawElementProviderFragment> next;
