@@ -3,8 +3,9 @@
 # Automation client of ours in another process: the window, its title, the
 # four switches by their French names, each a check box beside the caption
 # that names it, in reading order; the keyboard focus following Tab through
-# them in Tab order; the error dialog's text and its OK button; and the
-# program still ending with exit code 0 after its providers were handed out.
+# them in Tab order; the error dialog's text and its OK button; the program
+# ending with exit code 0 after its providers were handed out, and running
+# where uiautomationcore.dll is missing.
 # Wine 8.0 answers neither UiaGetPatternProvider (unimplemented: the client
 # process aborts), nor the toggle state, the bounding rectangle or the
 # labelled-by relation across processes (E_NOTIMPL, E_FAIL): the Toggle
@@ -117,4 +118,14 @@ xdotool key --window "$box" Return 2>/dev/null || e2e_fail "xdotool could not ty
 e2e_wait_until 20 eval '! tree | grep -q "^window \"Veloria\" dialog"' || e2e_fail "the dialog stayed"
 
 wine_close "$post_close"
-echo "PASS: the four switches named in reading order, the focus following Tab, the night light through Toggle, the error dialog read, exit code 0"
+
+# Where UI Automation's core is missing, the program answers a client's
+# request as a window without a provider, and goes on.
+: >"$E2E_LOG"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;uiautomationcore=d" wine_start "$exe"
+tree >"$E2E_WORK/tree.txt"
+echo "without uiautomationcore.dll: $(head -n1 "$E2E_WORK/tree.txt")"
+grep -q 'check-box' "$E2E_WORK/tree.txt" && e2e_fail "switches published without uiautomationcore.dll"
+xdotool key --window "$E2E_WINDOW" Tab 2>/dev/null || e2e_fail "xdotool could not type Tab"
+wine_close "$post_close"
+echo "PASS: the four switches named in reading order, the focus following Tab, the night light through Toggle, the error dialog read, nothing published but a working window without uiautomationcore.dll, exit code 0"
