@@ -172,11 +172,12 @@ HRESULT STDMETHODCALLTYPE TUiaElement::GetPropertyValue(PROPERTYID property, VAR
 }
 
 HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
-  const fmx::TAccessibleState state = FObject.load()->State();
+  TAccessible& object = *FObject.load();
+  const fmx::TAccessibleState state = object.State();
   switch (property) {
-    case UIA_ControlTypePropertyId: SetInt(value, ControlTypeOf(FObject.load()->Role())); break;
-    case UIA_NamePropertyId: return SetText(value, FObject.load()->Name());
-    case UIA_IsDialogPropertyId: SetBool(value, FObject.load()->Role() == TAccessibleRole::Dialog); break;
+    case UIA_ControlTypePropertyId: SetInt(value, ControlTypeOf(object.Role())); break;
+    case UIA_NamePropertyId: return SetText(value, object.Name());
+    case UIA_IsDialogPropertyId: SetBool(value, object.Role() == TAccessibleRole::Dialog); break;
     case UIA_IsEnabledPropertyId: SetBool(value, state.Enabled); break;
     case UIA_IsKeyboardFocusablePropertyId: SetBool(value, state.Focusable); break;
     case UIA_HasKeyboardFocusPropertyId:
@@ -194,7 +195,7 @@ HRESULT TUiaElement::Property(PROPERTYID property, VARIANT* value) {
     case UIA_IsTogglePatternAvailablePropertyId: SetBool(value, FToggles); break;
     case UIA_IsInvokePatternAvailablePropertyId: SetBool(value, FInvokes); break;
     case UIA_LabeledByPropertyId:
-      if (TAccessible* label = FObject.load()->LabelledBy()) {
+      if (TAccessible* label = object.LabelledBy()) {
         if (TUiaElement* element = FBridge.load()->ElementOf(*label)) {
           value->vt = VT_UNKNOWN;
           value->punkVal = element->Simple();
