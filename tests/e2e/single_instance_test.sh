@@ -16,7 +16,7 @@ windows_named_veloria() { xdotool search --onlyvisible --name '^Veloria$' 2>/dev
 two_windows() { [ "$(windows_named_veloria)" -eq 2 ]; }
 first_window_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$E2E_WINDOW" ]; }
 
-if [ "${1:-}" != --in-session ] && [ -z "${E2E_IN_SESSION:-}" ]; then
+if [ -z "${E2E_IN_SESSION:-}" ]; then
   # No session bus (with-xvfb.sh's own setting): two starts, two windows.
   e2e_start "$exe"
   first_pid=$E2E_PID first_window=$E2E_WINDOW
