@@ -46,15 +46,17 @@ close_and_wait() {
 
 # display_start KIND WORKDIR [SCALE]: a private display server for the rest
 # of the script: Xvfb (x11) or a headless compositor (sway, weston, mutter)
-# with one 1024 × 768 output at SCALE (1 by default). Exports what clients
-# need (DISPLAY or WAYLAND_DISPLAY with XDG_RUNTIME_DIR, VELORIA_DISPLAY)
-# and sets DISPLAY_PID; display_stop ends it. Prints the server's log and
-# fails when it does not come up within 10 s.
+# with one output of 1024 × 768 logical pixels at SCALE (1 by default).
+# Exports what clients need (DISPLAY or WAYLAND_DISPLAY with XDG_RUNTIME_DIR,
+# VELORIA_DISPLAY, VELORIA_DISPLAY_SCALE) and sets DISPLAY_PID; display_stop
+# ends it. Prints the server's log and fails when it does not come up
+# within 10 s.
 DISPLAY_PID=
 DISPLAY_BUS_PID=
 DISPLAY_RUNTIME=
 display_start() {
   local kind=$1 work=$2
+  export VELORIA_DISPLAY_SCALE=${3:-1}
   case $kind in
     x11) display_start_xvfb "$work" ;;
     sway | weston | mutter) display_start_wayland "$@" ;;
@@ -105,7 +107,7 @@ display_start_wayland() {
   unset DISPLAY
   case $kind in
     sway)
-      printf '%s\n' 'xwayland disable' "output HEADLESS-1 resolution 1024x768 scale $scale" \
+      printf '%s\n' 'xwayland disable' "output HEADLESS-1 resolution $((1024 * scale))x$((768 * scale)) scale $scale" \
         'default_border none' 'default_floating_border none' 'for_window [app_id=".*"] floating enable' \
         >"$runtime/sway.config"
       [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$runtime"
@@ -118,7 +120,7 @@ display_start_wayland() {
       [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$runtime"
       # --debug lets weston-screenshooter take screenshots.
       display_as_user weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman \
-        --width=1024 --height=768 --scale="$scale" --debug --socket="$WAYLAND_DISPLAY" >"$work/weston.log" 2>&1 &
+        --width=$((1024 * scale)) --height=$((768 * scale)) --scale="$scale" --debug --socket="$WAYLAND_DISPLAY" >"$work/weston.log" 2>&1 &
       ;;
     mutter)
       # GNOME's compositor wants a session bus, which also carries the
