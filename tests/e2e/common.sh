@@ -53,6 +53,7 @@ close_and_wait() {
 # within 10 s.
 DISPLAY_PID=
 DISPLAY_BUS_PID=
+DISPLAY_KEYBOARD_PID=
 DISPLAY_RUNTIME=
 display_start() {
   local kind=$1 work=$2
@@ -66,12 +67,12 @@ display_start() {
 
 display_stop() {
   local pid
-  for pid in $DISPLAY_PID $DISPLAY_BUS_PID; do
+  for pid in $DISPLAY_KEYBOARD_PID $DISPLAY_PID $DISPLAY_BUS_PID; do
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   [ -z "$DISPLAY_RUNTIME" ] || rm -rf "$DISPLAY_RUNTIME"
-  DISPLAY_PID= DISPLAY_BUS_PID= DISPLAY_RUNTIME=
+  DISPLAY_PID= DISPLAY_BUS_PID= DISPLAY_KEYBOARD_PID= DISPLAY_RUNTIME=
 }
 
 # The server takes the first free display number (-displayfd).
@@ -139,6 +140,13 @@ display_start_wayland() {
     cat "$work/$kind.log" >&2
     return 1
   fi
+  if [ "$kind" = sway ]; then
+    # A headless seat has no keyboard: clients lose the keyboard focus
+    # whenever the virtual keyboard of a typing tool goes away. A keyboard
+    # that stays (a wtype that only waits) keeps it as a desktop's does.
+    wtype -s 2000000000 &
+    DISPLAY_KEYBOARD_PID=$!
+  fi
 }
 
 display_wayland_ready() {
@@ -186,9 +194,13 @@ for n in walk(json.load(sys.stdin)):
 }
 
 # window_find TITLE: prints the id of the shown window with that title.
+# weston and mutter tell clients nothing of other windows: there the id is
+# "toplevel", the program's one window, which the caller knows shown from
+# the program's own trace.
 window_find() {
   case $VELORIA_DISPLAY in
     sway) sway_window "$1" | awk '{print $1}' | grep . ;;
+    weston | mutter) echo toplevel ;;
     *) xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep . ;;
   esac
 }
@@ -201,17 +213,36 @@ window_size() {
   esac
 }
 
-# windows_shown: how many top-level windows are shown.
-windows_shown() {
+# window_ids: the ids of the shown top-level windows, one a line.
+window_ids() {
   case $VELORIA_DISPLAY in
-    sway) swaymsg -t get_tree | grep -c '"pid":' ;;
+    sway) swaymsg -t get_tree | /usr/bin/python3 -c '
+import json, sys
+def walk(n):
+    if n.get("pid"):
+        print(n["id"])
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))' ;;
     *)
-      local id n=0
+      local id
       for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
-        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
+        xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
       done
-      echo "$n"
       ;;
+  esac
+}
+
+# windows_shown: how many top-level windows are shown.
+windows_shown() { window_ids | grep -c .; }
+
+# window_focus ID: gives the window the keyboard focus (a new window on
+# weston or mutter has it already).
+window_focus() {
+  case $VELORIA_DISPLAY in
+    sway) swaymsg "[con_id=$1] focus" >/dev/null ;;
+    weston | mutter) ;;
+    *) xdotool windowfocus --sync "$1" ;;
   esac
 }
 
@@ -331,6 +362,12 @@ night_light_tinted() {
         header, headerChanged, firstHeader ? " (first at " firstHeader ")" : "", tinted, wrong, worst, firstWrong ? " (first at " firstWrong ")" : ""
       exit (header == 401 * 49 * s * s && headerChanged == 0 && tinted > 180000 * s * s && wrong == 0) ? 0 : 1
     }'
+}
+
+# mean_luminance PNG [GEOMETRY]: the mean grey level (0 to 255) of the
+# picture, or of the part that GEOMETRY (WxH+X+Y) names.
+mean_luminance() {
+  convert "$1" ${2:+-crop "$2" +repage} -colorspace Gray -format '%[fx:round(255 * mean)]' info:
 }
 
 # changed_only_in BEFORE AFTER X0 Y0 X1 Y1 [IX0 IY0 IX1 IY1]: pixels changed
