@@ -209,6 +209,7 @@ window_find() {
 window_size() {
   case $VELORIA_DISPLAY in
     sway) sway_window "$1" | awk '{print $6 "x" $7}' ;;
+    weston | mutter) return 1 ;;
     *) xwininfo -id "$1" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}' ;;
   esac
 }
@@ -224,6 +225,7 @@ def walk(n):
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
 walk(json.load(sys.stdin))' ;;
+    weston | mutter) return 1 ;;
     *)
       local id
       for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
@@ -256,6 +258,23 @@ window_grab() {
       [ -n "$h" ] && grim -g "$x,$y ${w}x$h" "$2"
       ;;
     *) import -window "$1" "$2" 2>/dev/null ;;
+  esac
+}
+
+# screen_grab PNG: the whole screen (weston: only with --debug, as
+# display_start runs it).
+screen_grab() {
+  case $VELORIA_DISPLAY in
+    sway) grim "$1" ;;
+    weston)
+      local dir
+      dir=$(mktemp -d)
+      (cd "$dir" && weston-screenshooter >/dev/null 2>&1) && mv "$dir"/wayland-screenshot-*.png "$1"
+      local status=$?
+      rm -rf "$dir"
+      return $status
+      ;;
+    *) import -window root "$1" 2>/dev/null ;;
   esac
 }
 

@@ -2,7 +2,9 @@
 # The program opens one window "Veloria" with a 401 × 568 client area under
 # the program's id, and the desktop's close request ends it with exit code
 # 0. On X11 it asks the window manager for a dark title bar; on sway it is
-# a native Wayland window (xdg_shell, not through Xwayland).
+# a native Wayland window (xdg_shell, not through Xwayland). GNOME's mutter
+# tells a client nothing of windows: there the window is drawn, and closed
+# by mutter's own Alt+F4, which reaches only a window it shows and focuses.
 #   main_window_test.sh VELORIA-EXE VELORIA-XCLOSE   (under with-display.sh)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,9 +13,13 @@ exe=$1
 xclose=$2
 
 e2e_start "$exe"
-[ "$(windows_shown)" -eq 1 ] || e2e_fail "$(windows_shown) windows are shown, not 1"
-size=$(window_size "$E2E_WINDOW")
-[ "$size" = 401x568 ] || e2e_fail "the client area is $size, not 401 × 568"
+case $VELORIA_DISPLAY in
+  x11 | sway)
+    [ "$(windows_shown)" -eq 1 ] || e2e_fail "$(windows_shown) windows are shown, not 1"
+    size=$(window_size "$E2E_WINDOW")
+    [ "$size" = 401x568 ] || e2e_fail "the client area is $size, not 401 × 568"
+    ;;
+esac
 case $VELORIA_DISPLAY in
   x11)
     # The window manager draws the title bar: it is asked for the dark variant.
@@ -31,4 +37,4 @@ case $VELORIA_DISPLAY in
     ;;
 esac
 e2e_close "$xclose"
-echo "PASS: one window 401 × 568 opened and closed, exit code 0"
+echo "PASS: the window opened and closed on $VELORIA_DISPLAY, exit code 0"
