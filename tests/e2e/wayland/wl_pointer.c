@@ -53,6 +53,19 @@ static int usage(void) {
   return 2;
 }
 
+/* Whether the actions are well formed, before anything is sent. */
+static int valid_actions(int argc, char** argv, uint32_t width, uint32_t height) {
+  for (int i = 3; i < argc; ++i) {
+    if (strcmp(argv[i], "move") == 0 || strcmp(argv[i], "click") == 0) {
+      if (i + 2 >= argc || (uint32_t)atoi(argv[i + 1]) >= width || (uint32_t)atoi(argv[i + 2]) >= height) return 0;
+      i += 2;
+    } else if (strcmp(argv[i], "press") != 0 && strcmp(argv[i], "release") != 0) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
 static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* pointer, uint32_t state) {
   zwlr_virtual_pointer_v1_button(pointer, now_ms(), BTN_LEFT, state);
   zwlr_virtual_pointer_v1_frame(pointer);
@@ -63,7 +76,7 @@ static void button(struct wl_display* display, struct zwlr_virtual_pointer_v1* p
 int main(int argc, char** argv) {
   if (argc < 4) return usage();
   const uint32_t width = (uint32_t)atoi(argv[1]), height = (uint32_t)atoi(argv[2]);
-  if (width == 0 || height == 0) return usage();
+  if (width == 0 || height == 0 || !valid_actions(argc, argv, width, height)) return usage();
   struct wl_display* display = wl_display_connect(NULL);
   if (!display) {
     fprintf(stderr, "veloria-wl-pointer: no Wayland display\n");
@@ -74,17 +87,17 @@ int main(int argc, char** argv) {
   wl_display_roundtrip(display);
   if (!manager) {
     fprintf(stderr, "veloria-wl-pointer: the compositor offers no virtual pointer\n");
+    if (seat) wl_seat_destroy(seat);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
     return 1;
   }
   struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
   wl_display_roundtrip(display);
   pause_ms(300);
   for (int i = 3; i < argc; ++i) {
-    const int moves = strcmp(argv[i], "move") == 0 || strcmp(argv[i], "click") == 0;
-    if (moves) {
-      if (i + 2 >= argc) return usage();
+    if (strcmp(argv[i], "move") == 0 || strcmp(argv[i], "click") == 0) {
       const uint32_t x = (uint32_t)atoi(argv[i + 1]), y = (uint32_t)atoi(argv[i + 2]);
-      if (x >= width || y >= height) return usage();
       zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, width, height);
       zwlr_virtual_pointer_v1_frame(pointer);
       wl_display_roundtrip(display);
@@ -94,15 +107,15 @@ int main(int argc, char** argv) {
         button(display, pointer, WL_POINTER_BUTTON_STATE_RELEASED);
       }
       i += 2;
-    } else if (strcmp(argv[i], "press") == 0) {
-      button(display, pointer, WL_POINTER_BUTTON_STATE_PRESSED);
-    } else if (strcmp(argv[i], "release") == 0) {
-      button(display, pointer, WL_POINTER_BUTTON_STATE_RELEASED);
     } else {
-      return usage();
+      button(display, pointer,
+             strcmp(argv[i], "press") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
     }
   }
   zwlr_virtual_pointer_v1_destroy(pointer);
+  zwlr_virtual_pointer_manager_v1_destroy(manager);
+  if (seat) wl_seat_destroy(seat);
+  wl_registry_destroy(registry);
   const int failed = wl_display_roundtrip(display) < 0;
   wl_display_disconnect(display);
   return failed ? 1 : 0;
