@@ -13,14 +13,7 @@ exe=$1
 xclose=$2
 mock=$3
 
-if [ -z "${VELORIA_E2E_A11Y_SESSION:-}" ]; then
-  command -v umockdev-wrapper >/dev/null || { echo "SKIP: umockdev-wrapper is not installed" >&2; exit 77; }
-fi
-# The devices' launcher is no subject of the leak check; the program is,
-# unwound through GTK (see leak_suppressions.txt).
-A11Y_WRAP=(env "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"
-  umockdev-wrapper "$mock" --device "$here/bme280.umockdev" --camera-without-torch --
-  env "ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}:fast_unwind_on_malloc=0")
+A11Y_MOCK_DEVICES=$mock
 . "$here/a11y_session.sh"
 . "$here/e2e_lib.sh"
 

@@ -24,11 +24,10 @@ ended_within() {
   CLOSED_STATUS=
   if ! timeout "$1" tail --pid="$2" -f /dev/null; then
     kill -9 "$2" 2>/dev/null
-    wait "$2" 2>/dev/null
+    wait "$2" 2>/dev/null || true
     return 1
   fi
-  wait "$2" 2>/dev/null
-  CLOSED_STATUS=$?
+  wait "$2" 2>/dev/null && CLOSED_STATUS=0 || CLOSED_STATUS=$?
 }
 
 # close_and_wait PID SECONDS CLOSE-CMD...: asks the program to close with
@@ -68,8 +67,8 @@ display_start() {
 display_stop() {
   local pid
   for pid in $DISPLAY_KEYBOARD_PID $DISPLAY_PID $DISPLAY_BUS_PID; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
   done
   [ -z "$DISPLAY_RUNTIME" ] || rm -rf "$DISPLAY_RUNTIME"
   DISPLAY_PID= DISPLAY_BUS_PID= DISPLAY_KEYBOARD_PID= DISPLAY_RUNTIME=
@@ -198,7 +197,7 @@ for n in walk(json.load(sys.stdin)):
 # "toplevel", the program's one window, which the caller knows shown from
 # the program's own trace.
 window_find() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) sway_window "$1" | awk '{print $1}' | grep . ;;
     weston | mutter) echo toplevel ;;
     *) xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 | grep . ;;
@@ -207,7 +206,7 @@ window_find() {
 
 # window_size ID: prints WIDTHxHEIGHT.
 window_size() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) sway_window "$1" | awk '{print $6 "x" $7}' ;;
     weston | mutter) return 1 ;;
     *) xwininfo -id "$1" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w "x" h}' ;;
@@ -216,7 +215,7 @@ window_size() {
 
 # window_ids: the ids of the shown top-level windows, one a line.
 window_ids() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(n):
@@ -241,7 +240,7 @@ windows_shown() { window_ids | grep -c .; }
 # window_focus ID: gives the window the keyboard focus (a new window on
 # weston or mutter has it already).
 window_focus() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) swaymsg "[con_id=$1] focus" >/dev/null ;;
     weston | mutter) ;;
     *) xdotool windowfocus --sync "$1" ;;
@@ -251,7 +250,7 @@ window_focus() {
 # window_grab ID PNG: the window's client area at the display's resolution
 # (twice the logical size at scale 2).
 window_grab() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway)
       local x y w h
       read -r _ _ _ x y w h < <(sway_window "$1")
@@ -264,7 +263,7 @@ window_grab() {
 # screen_grab PNG: the whole screen (weston: only with --debug, as
 # display_start runs it).
 screen_grab() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) grim "$1" ;;
     weston)
       local dir
@@ -285,7 +284,7 @@ screen_grab() {
 window_pointer() {
   local id=$1 args=() x y w h layout
   shift
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway)
       read -r _ _ _ x y w h < <(sway_window "$id")
       [ -n "$h" ] || return 1
@@ -311,7 +310,7 @@ print(r["width"], r["height"])')
 # which has the keyboard focus. wtype's first key is lost unless it waits
 # once the virtual keyboard is made.
 window_key() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) wtype -s 300 -k "$2" ;;
     *) xdotool key --window "$1" "$2" ;;
   esac
@@ -321,7 +320,7 @@ window_key() {
 # closes the window (on x11 through the helper XCLOSE, a window manager's
 # WM_DELETE_WINDOW).
 window_close() {
-  case $VELORIA_DISPLAY in
+  case ${VELORIA_DISPLAY:-x11} in
     sway) swaymsg "[con_id=$1] kill" ;;
     mutter) /usr/bin/python3 "$VELORIA_E2E_DIR/wayland/mutter_keys.py" Alt_L+F4 ;;
     *) "$2" "$1" ;;

@@ -13,14 +13,14 @@ exe=$1
 xclose=$2
 
 e2e_start "$exe"
-case $VELORIA_DISPLAY in
+case ${VELORIA_DISPLAY:-x11} in
   x11 | sway)
     [ "$(windows_shown)" -eq 1 ] || e2e_fail "$(windows_shown) windows are shown, not 1"
     size=$(window_size "$E2E_WINDOW")
     [ "$size" = 401x568 ] || e2e_fail "the client area is $size, not 401 × 568"
     ;;
 esac
-case $VELORIA_DISPLAY in
+case ${VELORIA_DISPLAY:-x11} in
   x11)
     # The window manager draws the title bar: it is asked for the dark variant.
     variant=$(xprop -id "$E2E_WINDOW" _GTK_THEME_VARIANT) || e2e_fail "xprop could not read _GTK_THEME_VARIANT"
@@ -37,4 +37,4 @@ case $VELORIA_DISPLAY in
     ;;
 esac
 e2e_close "$xclose"
-echo "PASS: the window opened and closed on $VELORIA_DISPLAY, exit code 0"
+echo "PASS: the window opened and closed on ${VELORIA_DISPLAY:-x11}, exit code 0"

@@ -12,12 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 exe=$1
 mock=$3
 
-if [ -z "${VELORIA_E2E_A11Y_SESSION:-}" ]; then
-  command -v umockdev-wrapper >/dev/null || { echo "SKIP: umockdev-wrapper is not installed" >&2; exit 77; }
-fi
-A11Y_WRAP=(env "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"
-  umockdev-wrapper "$mock" --device "$here/bme280.umockdev" --camera-without-torch --
-  env "ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}:fast_unwind_on_malloc=0")
+A11Y_MOCK_DEVICES=$mock
 . "$here/a11y_session.sh"
 . "$here/e2e_lib.sh"
 e2e_need convert identify od
