@@ -51,6 +51,17 @@ sleep_until_ms() {
   sleep "$(awk -v t="$(($(now_ms) - $1))" -v ms="$2" 'BEGIN {d = (ms - t) / 1000; print (d > 0 ? d : 0)}')"
 }
 
+# alternate_runs RUNS REFERENCE EXE: the caller's shown_once for the
+# reference and the program in turn, RUNS times each, so that other work on
+# the machine weighs on both; their times in REF_TIMES and APP_TIMES.
+alternate_runs() {
+  REF_TIMES=() APP_TIMES=()
+  for _ in $(seq 1 "$1"); do
+    REF_TIMES+=("$(shown_once reference Reference "$2")")
+    APP_TIMES+=("$(shown_once veloria Veloria "$3")")
+  done
+}
+
 # build_release BUILD EXE: unless they are built, builds veloria-xclose in the
 # release folder BUILD, and the program too when EXE is BUILD's own.
 build_release() {

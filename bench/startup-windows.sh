@@ -59,19 +59,14 @@ shown_once() {
   echo $((mark - t0))
 }
 
-ref_times=()
-app_times=()
-for i in $(seq 1 "$runs"); do
-  ref_times+=("$(shown_once reference Reference "$reference")")
-  app_times+=("$(shown_once veloria Veloria "$exe")")
-done
+alternate_runs "$runs" "$reference" "$exe"
 shown_once reference Reference "$reference" hold >/dev/null
 ref_private=$PRIVATE
 shown_once veloria Veloria "$exe" hold >/dev/null
-ref_shown=$(median "${ref_times[@]}")
-shown=$(median "${app_times[@]}")
-echo "reference (Win32 + Direct2D): shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), private $(mb "$ref_private") MB after 2 s"
-echo "veloria.exe:                  shown in ${shown} ms (median of $runs: ${app_times[*]}), private $(mb "$PRIVATE") MB after 2 s"
+ref_shown=$(median "${REF_TIMES[@]}")
+shown=$(median "${APP_TIMES[@]}")
+echo "reference (Win32 + Direct2D): shown in ${ref_shown} ms (median of $runs: ${REF_TIMES[*]}), private $(mb "$ref_private") MB after 2 s"
+echo "veloria.exe:                  shown in ${shown} ms (median of $runs: ${APP_TIMES[*]}), private $(mb "$PRIVATE") MB after 2 s"
 ratio=$(awk -v a="$shown" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"

@@ -76,21 +76,15 @@ shown_once() {
   echo $((mark - t0))
 }
 
-# Alternate the two programs so that other work on the machine weighs on both.
-ref_times=()
-app_times=()
-for i in $(seq 1 "$runs"); do
-  ref_times+=("$(shown_once reference Reference "$reference")")
-  app_times+=("$(shown_once veloria Veloria "$exe")")
-done
+alternate_runs "$runs" "$reference" "$exe"
 shown_once reference Reference "$reference" hold >/dev/null
 ref_rss=$RSS ref_wakeups=$WAKEUPS
 shown_once veloria Veloria "$exe" hold >/dev/null
 RSS=$RSS
-ref_shown=$(median "${ref_times[@]}")
-SHOWN=$(median "${app_times[@]}")
-echo "reference: shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
-echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${app_times[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
+ref_shown=$(median "${REF_TIMES[@]}")
+SHOWN=$(median "${APP_TIMES[@]}")
+echo "reference: shown in ${ref_shown} ms (median of $runs: ${REF_TIMES[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
+echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${APP_TIMES[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
 
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "targets:"

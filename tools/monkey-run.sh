@@ -8,11 +8,7 @@ RANDOM=$seed
 work=$(mktemp -d)
 log=$work/program.log
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_program "$pid"; rm -rf "$work"' EXIT
 last=
 history=
 fail() {

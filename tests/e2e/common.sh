@@ -30,6 +30,14 @@ ended_within() {
   wait "$2" 2>/dev/null && CLOSED_STATUS=0 || CLOSED_STATUS=$?
 }
 
+# stop_program PID: ends a program of ours that is still running (TERM,
+# then KILL after 10 s) and waits for it.
+stop_program() {
+  [ -n "$1" ] && kill -0 "$1" 2>/dev/null || return 0
+  kill "$1" 2>/dev/null
+  ended_within 10 "$1" || true
+}
+
 # close_and_wait PID SECONDS CLOSE-CMD...: asks the program to close with
 # CLOSE-CMD (a close request, as the user's desktop sends it), then waits
 # for its end (ended_within). Fails when the request cannot be sent or the

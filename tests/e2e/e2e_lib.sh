@@ -28,10 +28,7 @@ E2E_CLEANUPS=()
 
 e2e_cleanup() {
   local c
-  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-    kill "$E2E_PID" 2>/dev/null
-    ended_within 10 "$E2E_PID"
-  fi
+  stop_program "$E2E_PID"
   for c in "${E2E_CLEANUPS[@]}"; do eval "$c"; done
   if [ -n "${E2E_KEEP:-}" ]; then
     echo "kept: $E2E_WORK" >&2
