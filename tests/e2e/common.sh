@@ -128,7 +128,8 @@ display_start_wayland() {
       [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup "$runtime"
       # --debug lets weston-screenshooter take screenshots.
       display_as_user weston --config="$runtime/weston.ini" --backend=headless-backend.so --use-pixman \
-        --width=$((1024 * scale)) --height=$((768 * scale)) --scale="$scale" --debug --socket="$WAYLAND_DISPLAY" >"$work/weston.log" 2>&1 &
+        --width=$((1024 * scale)) --height=$((768 * scale)) --scale="$scale" --debug \
+        --socket="$WAYLAND_DISPLAY" >"$work/weston.log" 2>&1 &
       ;;
     mutter)
       # GNOME's compositor wants a session bus, which also carries the
@@ -181,9 +182,9 @@ display_wayland_ready() {
 # A window is an X window id on x11 and a container id on sway. Sizes and
 # positions are logical pixels of the window's client area.
 
-# sway_window ID|TITLE FIELD...: fields of a window in sway's tree (by
-# container id, or by title for a string that is not a number), one line:
-# id app_id shell x y width height.
+# sway_window ID|TITLE: a window of sway's tree (by container id, or by
+# title for a string that is not a number) as one line: id app_id shell x y
+# width height.
 sway_window() {
   swaymsg -t get_tree 2>/dev/null | /usr/bin/python3 -c '
 import json, sys
@@ -264,6 +265,7 @@ window_grab() {
       read -r _ _ _ x y w h < <(sway_window "$1")
       [ -n "$h" ] && grim -g "$x,$y ${w}x$h" "$2"
       ;;
+    weston | mutter) return 1 ;;
     *) import -window "$1" "$2" 2>/dev/null ;;
   esac
 }
@@ -303,6 +305,7 @@ print(r["width"], r["height"])')
       while [ $# -ge 3 ]; do args+=("$1" $((x + $2)) $((y + $3))); shift 3; done
       "$VELORIA_WL_POINTER" $layout "${args[@]}"
       ;;
+    weston | mutter) return 1 ;;
     *)
       while [ $# -ge 3 ]; do
         args+=(mousemove --window "$id" "$2" "$3")
@@ -320,6 +323,7 @@ print(r["width"], r["height"])')
 window_key() {
   case ${VELORIA_DISPLAY:-x11} in
     sway) wtype -s 300 -k "$2" ;;
+    weston | mutter) return 1 ;;
     *) xdotool key --window "$1" "$2" ;;
   esac
 }
@@ -359,24 +363,24 @@ pictures_match() {
   [ "$differing" -le "$limit" ]
 }
 
-# night_light_tinted BEFORE NIGHT [SCALE]: the night light tints every pixel
-# below the 49-pixel header to round(0.48 × (254, 27, 27) + 0.52 × the pixel
+# night_light_tinted BEFORE NIGHT: the night light tints every pixel below
+# the 49-pixel header to round(0.48 × (254, 27, 27) + 0.52 × the pixel
 # before), give or take 2, but for the overlay's outline and the night
 # light's switch (clicked, so changed), and leaves every header pixel as it
-# was. Pictures of a 401 × 568 window at SCALE (1 by default).
+# was. Pictures of the 401 × 568 window.
 night_light_tinted() {
-  paste -d ' ' <(pixels "$1") <(pixels "$2") | awk -v s="${3:-1}" '
+  paste -d ' ' <(pixels "$1") <(pixels "$2") | awk '
     function round(v) { return int(v + 0.5) }
     function off(a, b) { return a > b ? a - b : b - a }
     {
-      x = $1 / s; y = $2 / s
+      x = $1; y = $2
       if (y < 49) {
         header++
         if ($3 != $8 || $4 != $9 || $5 != $10) { headerChanged++; if (!firstHeader) firstHeader = $1 "," $2 }
         next
       }
-      if (x < 1 || x >= 400 || y < 50 || y >= 567) next
-      if (x >= 316 && x < 391 && y >= 124 && y < 161) next
+      if (x == 0 || x == 400 || y == 49 || y == 567) next
+      if (x >= 316 && x <= 390 && y >= 124 && y <= 160) next
       tinted++
       r = round(0.48 * 254 + 0.52 * $3); g = round(0.48 * 27 + 0.52 * $4); b = round(0.48 * 27 + 0.52 * $5)
       d = off(r, $8); if (off(g, $9) > d) d = off(g, $9); if (off(b, $10) > d) d = off(b, $10)
@@ -386,7 +390,7 @@ night_light_tinted() {
     END {
       printf "night light: header %d pixels, %d changed%s; below it %d pixels, %d off by more than 2, worst off by %d%s\n",
         header, headerChanged, firstHeader ? " (first at " firstHeader ")" : "", tinted, wrong, worst, firstWrong ? " (first at " firstWrong ")" : ""
-      exit (header == 401 * 49 * s * s && headerChanged == 0 && tinted > 180000 * s * s && wrong == 0) ? 0 : 1
+      exit (header == 401 * 49 && headerChanged == 0 && tinted > 180000 && wrong == 0) ? 0 : 1
     }'
 }
 
