@@ -35,13 +35,12 @@ screen_grab "$E2E_WORK/window.png" || e2e_fail "weston-screenshooter took no scr
 read -r x0 y0 x1 y1 <<<"$(windows_box "$E2E_WORK/window.png")"
 [ -n "$y1" ] || e2e_fail "no window on the screen"
 bar=$((y1 - y0 - 568))
-
 echo "main window: $((x1 - x0)) × $((y1 - y0)) at ($x0, $y0), title bar $bar pixels high"
 [ $((x1 - x0)) -eq 401 ] && [ "$bar" -ge 20 ] && [ "$bar" -le 60 ] ||
   e2e_fail "the window with its title bar is $((x1 - x0)) × $((y1 - y0)), not 401 wide and 20 to 60 taller than 568"
-level=$(mean_luminance "$E2E_WORK/window.png" "401x$bar+$x0+$y0")
-echo "main window's title bar: mean grey level $level"
-[ "$level" -le 64 ] || e2e_fail "the main window's title bar is bright: mean grey level $level"
+main_level=$(mean_luminance "$E2E_WORK/window.png" "401x$bar+$x0+$y0")
+echo "main window's title bar: mean grey level $main_level (a light theme's: about 215)"
+[ "$main_level" -le 64 ] || e2e_fail "the main window's title bar is bright: mean grey level $main_level"
 
 # The dialog lies over the main window, and is wider (420 pixels): part of
 # each of its rows lies outside the main window's box, and whatever is not
@@ -61,4 +60,4 @@ read -r top count level <<<"$(pixels "$E2E_WORK/dialog.png" | awk -v x0="$x0" -v
 echo "dialog's title bar (from y $top, the $count of its pixels beside the main window): mean grey level $level"
 [ "$level" -le 64 ] || e2e_fail "the dialog's title bar is bright: mean grey level $level"
 a11y_read dialog-ok
-echo "PASS: GTK's title bars are dark: the main window's (mean grey level $(mean_luminance "$E2E_WORK/window.png" "401x$bar+$x0+$y0")) and the dialog's ($level)"
+echo "PASS: GTK's title bars are dark: the main window's (mean grey level $main_level) and the dialog's ($level)"
