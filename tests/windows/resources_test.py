@@ -98,6 +98,8 @@ class Executable(unittest.TestCase):
             "FileVersion": "1.0.0.0",
             "ProductVersion": "1.0.0.0",
             "ProgramID": "org.veloria.Veloria",
+            "CompanyName": "Les développeurs de Veloria",
+            "LegalCopyright": "© 2026 Les développeurs de Veloria",
         }
         for key, value in expected.items():
             self.assertEqual(strings.get(key), value, key)
