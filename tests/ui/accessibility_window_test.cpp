@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,40 @@ TEST(AccessibleWindow, TheErrorDialogExposesItsTextAndItsOkButton) {
   media::TCaptureDeviceManager::Current().ResetForTesting();
   EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "label Flash n'existe pas sur ce périphérique.",
                                             "button OK (focused)"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Under Windows' high contrast the focus mark takes the system's highlight
+// colour, so that it stays visible; otherwise the night's dim accent.
+TEST(HighContrast, TheFocusMarkTakesTheSystemHighlight) {
+  const fmx::TAlphaColor highlight = 0xFF00FFFF;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "high contrast" : "night design");
+    TWindowHarness h;
+    fmx::THighContrast contrast;
+    contrast.On = on;
+    contrast.Window = 0xFF000000;
+    contrast.WindowText = 0xFFFFFFFF;
+    contrast.Highlight = highlight;
+    contrast.ButtonFace = 0xFF000000;
+    contrast.ButtonText = 0xFFFFFF00;
+    h.Platform.SetHighContrast(contrast);
+    h.Run([&](headless::THeadlessWindow& window) {
+      window.Key(fmx::TKey::Tab);
+      const fmx::TRectF focused = h.Form->Focused()->AbsoluteRect();
+      const fmx::TBitmapData& pixels = window.Render();
+      const float scale = h.Form->Scale();
+      // The mark's left edge, half-way down, a little outside the control.
+      const int x = int(std::floor((focused.Left - 1.5f) * scale));
+      const int y = int((focused.Top + focused.Bottom) / 2 * scale);
+      bool found = false;
+      for (int dx = -3; dx <= 0; ++dx) found = found || pixels.Pixel(x + dx, y) == highlight;
+      EXPECT_EQ(found, on);
+    });
+  }
 }
 
 }  // namespace
