@@ -52,6 +52,11 @@ TGtkPlatform::TGtkPlatform() {
   g_set_prgname(AppId);
   if (!gtk_init_check())
     throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
+  // Title bars are the one part of the window that the theme draws: where
+  // GTK draws them itself (GNOME's and weston's Wayland) they take the dark
+  // variant, and on X11 GTK asks the window manager for it
+  // (_GTK_THEME_VARIANT). Compositors that draw their own keep their look.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   FLoop = std::make_unique<TGtkLoop>();
   FDrawingCache = std::make_unique<cairo_backend::TDrawingCache>();
 }

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "backends/windows/direct2d/d2d_factories.h"
+#include "backends/windows/uia/uia_bridge.h"
 #include "fmx/objects.h"
 #include "rtl/exception.h"
 
@@ -130,6 +131,8 @@ TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32
 TWin32Window::~TWin32Window() {
   if (FOwner && FKind == fmx::TWindowKind::Dialog) EnableWindow(FOwner->Handle(), TRUE);
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  FAccessibility.reset();
+  uia::ReleaseWindowProviders(FWindow);
   DestroyWindow(FWindow);
 }
 
@@ -158,6 +161,8 @@ void TWin32Window::Show() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableWindow(FOwner->Handle(), FALSE);
   }
+  if (FKind == fmx::TWindowKind::Dialog && !FAccessibility)
+    FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; }, true);
   ShowWindow(FWindow, SW_SHOW);
   Reallocate();
   UpdateWindow(FWindow);
@@ -282,6 +287,12 @@ bool TWin32Window::Key(WPARAM virtualKey) {
   return true;
 }
 
+LRESULT TWin32Window::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) != uia::RootObjectId) return 0;
+  if (!FAccessibility) FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; });
+  return FAccessibility ? FAccessibility->AnswerGetObject(wParam, lParam) : 0;
+}
+
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -365,6 +376,9 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       // mark and a dialog take them at the next paint.
       FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
       InvalidateRect(FWindow, nullptr, FALSE);
+      break;
+    case WM_GETOBJECT:
+      if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
       break;
     default: break;
   }

@@ -12,6 +12,10 @@
 #include "backends/windows/direct2d/d2d_surface.h"
 #include "fmx/platform.h"
 
+namespace uia {
+class TUiaBridge;
+}
+
 namespace win32 {
 
 class TWin32Window : public fmx::IPlatformWindow {
@@ -30,6 +34,8 @@ public:
   float Scale() const override { return FScale; }
 
   HWND Handle() const { return FWindow; }
+  // The bridge to UI Automation; nullptr until a client has asked.
+  uia::TUiaBridge* Accessibility() const { return FAccessibility.get(); }
 
 private:
   friend void InitWindowing();
@@ -42,6 +48,7 @@ private:
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
+  LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
 
   fmx::IWindowHost& FHost;
   fmx::TWindowKind FKind;
@@ -61,6 +68,8 @@ private:
   bool FPressing = false;
   bool FFirstFrame = true;
   bool FFirstCompleteFrame = true;
+  // Made for the first UI Automation client that asks.
+  std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };
 
 // Registers the window class and makes the process aware of each monitor's
