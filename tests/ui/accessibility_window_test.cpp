@@ -6,6 +6,7 @@
 
 #include "backends/headless/simulated_camera.h"
 #include "fmx/accessibility.h"
+#include "fmx/dialogs.h"
 #include "media/camera_component.h"
 #include "tests/ui/window_harness.h"
 
@@ -154,21 +155,26 @@ TEST(AccessibleWindow, TheErrorDialogExposesItsTextAndItsOkButton) {
 
 namespace {
 
-// Under Windows' high contrast the focus mark takes the system's highlight
-// colour, so that it stays visible; otherwise the night's dim accent.
-TEST(HighContrast, TheFocusMarkTakesTheSystemHighlight) {
-  const fmx::TAlphaColor highlight = 0xFF00FFFF;
+// Under Windows' high contrast the focus mark and the error dialog take the
+// system's colours, so that they stay visible; otherwise the night design.
+TEST(HighContrast, TheFocusMarkAndTheDialogTakeTheSystemColours) {
+  const fmx::TAlphaColor highlight = 0xFF00FFFF, window = 0xFF000080;
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "high contrast" : "night design");
     TWindowHarness h;
     fmx::THighContrast contrast;
     contrast.On = on;
-    contrast.Window = 0xFF000000;
+    contrast.Window = window;
     contrast.WindowText = 0xFFFFFFFF;
     contrast.Highlight = highlight;
     contrast.ButtonFace = 0xFF000000;
     contrast.ButtonText = 0xFFFFFF00;
     h.Platform.SetHighContrast(contrast);
+    fmx::TAlphaColor dialogBackground = 0;
+    h.Platform.SetModalHandler([&](headless::THeadlessWindow& dialog) {
+      dialogBackground = dialog.Render().Pixel(6, 6);
+      dialog.Key(fmx::TKey::Return);
+    });
     h.Run([&](headless::THeadlessWindow& window) {
       window.Key(fmx::TKey::Tab);
       const fmx::TRectF focused = h.Form->Focused()->AbsoluteRect();
@@ -180,7 +186,9 @@ TEST(HighContrast, TheFocusMarkTakesTheSystemHighlight) {
       bool found = false;
       for (int dx = -3; dx <= 0; ++dx) found = found || pixels.Pixel(x + dx, y) == highlight;
       EXPECT_EQ(found, on);
+      fmx::ShowMessageBox("Erreur", "Accès à la caméra refusé.", nullptr);
     });
+    EXPECT_EQ(dialogBackground, on ? window : 0xFF1B2029u);
   }
 }
 
