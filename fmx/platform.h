@@ -53,6 +53,18 @@ public:
   virtual float Scale() const = 0;
 };
 
+// The system's colours while the user has asked for high contrast: what
+// must stay visible (the focus mark, the dialogs) then takes them, while the
+// night-sky design of the rest may stay.
+struct THighContrast {
+  bool On = false;
+  TAlphaColor Window = 0;
+  TAlphaColor WindowText = 0;
+  TAlphaColor Highlight = 0;
+  TAlphaColor ButtonFace = 0;
+  TAlphaColor ButtonText = 0;
+};
+
 class IPlatformIntegration {
 public:
   virtual ~IPlatformIntegration() = default;
@@ -88,6 +100,9 @@ public:
     (void)text;
     return false;
   }
+  // Asked at each paint; a platform whose setting changes repaints its
+  // windows.
+  virtual THighContrast HighContrast() { return {}; }
 };
 
 // The integration of this process. SetPlatform is the one place that

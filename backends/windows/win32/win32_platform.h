@@ -28,6 +28,8 @@ public:
   void RunModal(const std::function<bool()>& finished) override;
   std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes) override;
   std::string DefaultFontFamily() override;
+  // Windows' high-contrast setting and its system colours.
+  fmx::THighContrast HighContrast() override;
   std::string ModuleFileName() override;
   bool ShowSystemErrorBox(const std::string& title, const std::string& text) override;
   bool HandOverToRunningInstance() override;
@@ -35,7 +37,6 @@ public:
 private:
   std::unique_ptr<TWin32Loop> FLoop;
   std::string FFontFamily;
-  bool FComStarted = false;
   std::unique_ptr<TSingleInstance> FInstance;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/uia/uia_bridge.h"
@@ -202,44 +203,57 @@ void TWin32Window::Reallocate() {
 }
 
 void TWin32Window::Paint() {
+  // Ended before any error is shown: a dialog's modal loop inside an open
+  // paint would only bring this WM_PAINT back.
+  std::exception_ptr failure;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(FWindow, &ps);
-  if (FSurface) {
-    auto dirty = std::move(FDirty);
-    FDirty.clear();
-    rtl::RunGuarded([&] {
-      FSurface->Paint(dirty, FScale, FFontFamily,
-                      [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); });
-    });
-    if (FTraceRepaint)
-      for (const fmx::TRectF& r : dirty)
-        std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
-    // The whole picture, with BeginPaint's clip keeping the copy to what
-    // needs it; a top-down DIB numbers its rows from the top.
-    FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = LONG(stride / 4);
-      info.bmiHeader.biHeight = -LONG(FSurface->Height());
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
-                    pixels, &info, DIB_RGB_COLORS, SRCCOPY);
-    });
-    if (FFirstFrame) {
-      FFirstFrame = false;
-      if (FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
-    }
-    // The first frame that shows the whole window, images included.
-    if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
-      FFirstCompleteFrame = false;
-      if (FTraceStartup) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
-    }
+  try {
+    if (FSurface) PaintSurface(dc);
+  } catch (...) {
+    failure = std::current_exception();
   }
   EndPaint(FWindow, &ps);
+  if (failure) rtl::RunGuarded([&] { std::rethrow_exception(failure); });
   // The tests read the traces while the program runs.
   if (FTraceRepaint || FTraceStartup) std::fflush(stderr);
+}
+
+void TWin32Window::PaintSurface(HDC dc) {
+  auto dirty = std::move(FDirty);
+  FDirty.clear();
+  if (!FSurface->Paint(dirty, FScale, FFontFamily,
+                       [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); })) {
+    // The device was lost: the new target starts from nothing.
+    FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+    InvalidateRect(FWindow, nullptr, FALSE);
+    return;
+  }
+  if (FTraceRepaint)
+    for (const fmx::TRectF& r : dirty)
+      std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
+  // The whole picture, with BeginPaint's clip keeping the copy to what
+  // needs it; a top-down DIB numbers its rows from the top.
+  FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = LONG(stride / 4);
+    info.bmiHeader.biHeight = -LONG(FSurface->Height());
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
+                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  });
+  if (FFirstFrame) {
+    FFirstFrame = false;
+    if (FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+  }
+  // The first frame that shows the whole window, images included.
+  if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
+    FFirstCompleteFrame = false;
+    if (FTraceStartup) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
+  }
 }
 
 fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }
@@ -282,7 +296,11 @@ LRESULT TWin32Window::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return w->HandleMessage(message, wParam, lParam);
+  // An exception must not cross the system's frames back to DispatchMessage:
+  // it ends in the error dialog, as an error in a handler does.
+  LRESULT result = 0;
+  rtl::RunGuarded([&] { result = w->HandleMessage(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -304,12 +322,22 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE: rtl::RunGuarded([&] { FHost.CloseRequested(); }); return 0;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
       SetFocus(FWindow);
+      FPressing = true;
       SetCapture(FWindow);
       Pointer(K::Down, lParam, fmx::TMouseButton::Left);
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Taken away mid-press (Alt+Tab, another program's window): the press
+      // ends outside every control, so nothing is clicked or left pressed.
+      if (FPressing && reinterpret_cast<HWND>(lParam) != FWindow) {
+        FPressing = false;
+        Pointer(K::Up, MAKELPARAM(-1, -1), fmx::TMouseButton::Left);
+      }
       return 0;
     case WM_RBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Right); return 0;
     case WM_MBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Middle); return 0;
     case WM_LBUTTONUP:
+      FPressing = false;
       if (GetCapture() == FWindow) ReleaseCapture();
       Pointer(K::Up, lParam, fmx::TMouseButton::Left);
       return 0;
@@ -343,6 +371,12 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (Key(wParam)) return 0;
       break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_SETTINGCHANGE: case WM_SYSCOLORCHANGE:
+      // High contrast turned on or off, or its colours changed: the focus
+      // mark and a dialog take them at the next paint.
+      FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+      InvalidateRect(FWindow, nullptr, FALSE);
+      break;
     case WM_GETOBJECT:
       if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
       break;

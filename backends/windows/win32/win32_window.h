@@ -46,6 +46,8 @@ private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Reallocate();
   void Paint();
+  // Throws; Paint shows the error once the paint has ended.
+  void PaintSurface(HDC dc);
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
@@ -65,6 +67,8 @@ private:
   std::unique_ptr<win_d2d::TD2DSurface> FSurface;
   std::vector<fmx::TRectF> FDirty;
   bool FTrackingLeave = false;
+  // A left press under way, with the mouse captured for it.
+  bool FPressing = false;
   bool FFirstFrame = true;
   bool FFirstCompleteFrame = true;
   // Made for the first UI Automation client that asks.
