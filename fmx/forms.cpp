@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fmx/control_accessible.h"
+#include "fmx/objects.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
@@ -348,6 +349,8 @@ bool TForm::OfferKeyToContent(TControl& control, const TInputEvent& event) {
 }
 
 void TForm::CloseRequested() { Close(); }
+
+bool TForm::FrameComplete() const { return !TImage::DecodesPending(); }
 
 namespace {
 const bool registered = (rtl::TRegisterClass<TForm>("TForm", "TFmxObject", false)

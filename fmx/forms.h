@@ -78,6 +78,8 @@ public:
   void PointerEvent(const TPointerEvent& event) override;
   void KeyDown(const TKeyEvent& event) override;
   void CloseRequested() override;
+  // Complete once no image of the form waits for its decoding.
+  bool FrameComplete() const override;
   TAccessible* AccessibleRoot() override;
 
 protected:
