@@ -17,7 +17,7 @@ namespace win32 {
 
 namespace {
 
-const wchar_t* const WindowClass = L"VeloriaForm";
+const wchar_t* const WindowClass = FormWindowClass;
 // One wheel notch moves the content three lines of 16 logical units.
 constexpr float WheelNotch = 48;
 // The immersive dark-mode attribute: 20 since Windows 10 20H1, 19 before.

@@ -19,6 +19,9 @@ class TUiaBridge;
 
 namespace win32 {
 
+// The window class of every form, the main window and its dialogs alike.
+inline constexpr wchar_t FormWindowClass[] = L"VeloriaForm";
+
 class TWin32Window : public fmx::IPlatformWindow {
 public:
   // owner: the window a dialog is modal to, or nullptr.
