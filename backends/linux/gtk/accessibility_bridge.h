@@ -15,6 +15,7 @@
 
 #include "backends/linux/gtk/accessible_proxy.h"
 #include "fmx/accessibility.h"
+#include "rtl/main_thread.h"
 
 namespace linux_gtk {
 
@@ -55,7 +56,10 @@ private:
   void Drop(fmx::TAccessible* object);
   void Describe(fmx::TAccessible& object);
   void DescribeSubtree(fmx::TAccessible& object);
-  void QueueAllocate(fmx::TAccessible& object);
+  // Asks GTK to place the proxies again, from the loop once the frame under
+  // way is drawn.
+  void QueueAllocate();
+  void QueueAllocateNow(fmx::TAccessible& object);
   void Focus(fmx::TAccessible& object);
   void FocusCurrent(fmx::TAccessible& object);
   void RunRequestedActions();
@@ -67,7 +71,8 @@ private:
   float FScale = 1;
   std::unordered_map<fmx::TAccessible*, TNode> FNodes;
   std::vector<std::pair<fmx::TAccessible*, fmx::TAccessibleAction>> FRequested;
-  guint FActionIdle = 0;
+  rtl::TLoopSource FActionCall = 0;
+  rtl::TLoopSource FAllocateCall = 0;
 };
 
 }  // namespace linux_gtk

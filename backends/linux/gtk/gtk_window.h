@@ -10,8 +10,9 @@
 #include <string>
 
 #include "backends/cairo/drawing_cache.h"
-#include "fmx/dirty_region.h"
+#include "fmx/backing_store.h"
 #include "fmx/platform.h"
+#include "rtl/main_thread.h"
 
 namespace linux_gtk {
 
@@ -35,7 +36,7 @@ public:
 
   GtkWindow* Native() const { return GTK_WINDOW(FWindow); }
   // Logical area repainted so far (sum of the painted rectangles).
-  double RepaintedArea() const { return FRepaintedArea; }
+  double RepaintedArea() const { return FBackingStore.RepaintedArea(); }
   // The bridge to assistive technology; nullptr when the host offers no
   // accessible tree or the user turned GTK's accessibility off.
   TAccessibilityBridge* Accessibility() const { return FAccessibility.get(); }
@@ -49,8 +50,8 @@ private:
   static gboolean OnKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                                gpointer self);
   static void OnDraw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
-  static gboolean OnPaintIdle(gpointer self);
 
+  class TDevice;
   void UpdateScale();
   // Recreates the backing store for the area's size (GTK units) and scale,
   // tells the host, and repaints it whole; nothing when neither changed.
@@ -67,24 +68,18 @@ private:
   cairo_backend::TDrawingCache& FDrawingCache;
   // Traces for the end-to-end tests and benchmarks, read from the
   // environment (VELORIA_TRACE_REPAINT, VELORIA_TRACE_STARTUP set to 1).
-  const bool FTraceRepaint;
   const bool FTraceStartup;
   GtkWidget* FWindow;
   GtkWidget* FArea;
   GtkSettings* FSettings;
   std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
-  fmx::TDirtyRegion FDirty;
-  guint FPaintIdle = 0;
-  float FWidth = 0;   // logical units
-  float FHeight = 0;
+  fmx::TBackingStore FBackingStore;
+  rtl::TLoopSource FPaintCall = 0;
+  rtl::TLoopSource FReleaseCall = 0;
   int FWindowScale = 1;
   float FTextScale = 1;
-  bool FPainting = false;
   bool FReleaseSize = false;
-  bool FFirstFrame = true;
-  bool FFirstCompleteFrame = true;
-  double FRepaintedArea = 0;
 };
 
 }  // namespace linux_gtk

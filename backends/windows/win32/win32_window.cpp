@@ -12,7 +12,6 @@
 
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/uia/uia_bridge.h"
-#include "fmx/objects.h"
 #include "rtl/exception.h"
 
 namespace win32 {
@@ -64,29 +63,6 @@ long long UnixMilliseconds() {
   return static_cast<long long>((t - 116444736000000000ull) / 10000);
 }
 
-int DeviceLength(float logical, float scale) {
-  const float v = std::ceil(logical * scale - 1e-3f);
-  return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
-}
-
-// The dirty rectangle widened to whole device pixels, in logical units.
-fmx::TRectF SnapToPixels(const fmx::TRectF& r, float scale) {
-  return {std::floor(r.Left * scale) / scale, std::floor(r.Top * scale) / scale, std::ceil(r.Right * scale) / scale,
-          std::ceil(r.Bottom * scale) / scale};
-}
-
-void AddDirty(std::vector<fmx::TRectF>& dirty, const fmx::TRectF& r) {
-  for (auto& d : dirty)
-    if (d.Intersect(r) == r) return;
-  dirty.push_back(r);
-  // Many small rectangles cost more to paint one by one than their union.
-  if (dirty.size() > 8) {
-    fmx::TRectF all;
-    for (auto& d : dirty) all = all.Union(d);
-    dirty.assign(1, all);
-  }
-}
-
 }  // namespace
 
 void InitWindowing() {
@@ -113,7 +89,8 @@ TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32
       FOwner(owner),
       FFontFamily(std::move(fontFamily)),
       FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
-      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")) {
+      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")),
+      FBackingStore(host) {
   const bool dialog = kind == fmx::TWindowKind::Dialog;
   const DWORD style = dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
   FWindow = CreateWindowExW(dialog ? WS_EX_DLGMODALFRAME : 0, WindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -144,7 +121,7 @@ void TWin32Window::SetClientSize(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height)) return;
   const UINT dpi = WindowDpi(FWindow);
   FScale = dpi / 96.0f;
-  const RECT r = WindowRectForClient(std::max(1, DeviceLength(width, FScale)), std::max(1, DeviceLength(height, FScale)),
+  const RECT r = WindowRectForClient(std::max(1, fmx::DeviceLength(width, FScale)), std::max(1, fmx::DeviceLength(height, FScale)),
                                      DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)),
                                      DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), dpi);
   SetWindowPos(FWindow, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -176,10 +153,9 @@ void TWin32Window::Hide() {
 }
 
 void TWin32Window::Invalidate(const fmx::TRectF& rect) {
-  const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  if (clipped.IsEmpty() || !FSurface) return;
-  const fmx::TRectF snapped = SnapToPixels(clipped, FScale);
-  AddDirty(FDirty, snapped);
+  if (!FSurface) return;
+  const fmx::TRectF snapped = FBackingStore.Invalidate(rect);
+  if (snapped.IsEmpty()) return;
   RECT r{LONG(std::lround(snapped.Left * FScale)), LONG(std::lround(snapped.Top * FScale)),
          LONG(std::lround(snapped.Right * FScale)), LONG(std::lround(snapped.Bottom * FScale))};
   InvalidateRect(FWindow, &r, FALSE);
@@ -191,16 +167,38 @@ void TWin32Window::Reallocate() {
   const int w = client.right - client.left, h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;  // minimised: keep the picture
   FScale = WindowDpi(FWindow) / 96.0f;
-  if (FSurface && FSurface->Width() == w && FSurface->Height() == h && FWidth == w / FScale && FHeight == h / FScale)
+  if (FSurface && FSurface->Width() == w && FSurface->Height() == h && FBackingStore.Width() == w / FScale &&
+      FBackingStore.Height() == h / FScale && FBackingStore.Scale() == FScale)
     return;
-  FWidth = w / FScale;
-  FHeight = h / FScale;
   FSurface = std::make_unique<win_d2d::TD2DSurface>(w, h);
-  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
-  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  FBackingStore.Resize(w / FScale, h / FScale, FScale);
+  rtl::RunGuarded([&] { FHost.ClientResized(FBackingStore.Width(), FBackingStore.Height(), FScale); });
+  FBackingStore.InvalidateAll();
   InvalidateRect(FWindow, nullptr, FALSE);
 }
+
+// Paints into the Direct2D surface and copies to the device context of the
+// WM_PAINT under way.
+class TWin32Window::TDevice : public fmx::IBackingStoreDevice {
+public:
+  TDevice(TWin32Window& window, HDC dc) : FWindow(window), FDc(dc) {}
+  void PaintRects(const std::vector<fmx::TRectF>& rects, float scale,
+                  const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
+    if (!FWindow.FSurface->Paint(rects, scale, FWindow.FFontFamily, paint)) Lost = true;
+  }
+  void Flush(const std::vector<fmx::TRectF>&) override {
+    if (Lost) return;
+    FWindow.CopyToScreen(FDc);
+    Flushed = true;
+  }
+  bool Flushed = false;
+  // The device was lost: nothing painted is on the new target.
+  bool Lost = false;
+
+private:
+  TWin32Window& FWindow;
+  HDC FDc;
+};
 
 void TWin32Window::Paint() {
   // Ended before any error is shown: a dialog's modal loop inside an open
@@ -220,20 +218,24 @@ void TWin32Window::Paint() {
 }
 
 void TWin32Window::PaintSurface(HDC dc) {
-  auto dirty = std::move(FDirty);
-  FDirty.clear();
-  if (!FSurface->Paint(dirty, FScale, FFontFamily,
-                       [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); })) {
-    // The device was lost: the new target starts from nothing.
-    FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  TDevice device(*this, dc);
+  FBackingStore.Paint(device);
+  if (device.Lost) {
+    // The new target starts from nothing.
+    FBackingStore.InvalidateAll();
     InvalidateRect(FWindow, nullptr, FALSE);
     return;
   }
-  if (FTraceRepaint)
-    for (const fmx::TRectF& r : dirty)
-      std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
-  // The whole picture, with BeginPaint's clip keeping the copy to what
-  // needs it; a top-down DIB numbers its rows from the top.
+  // Uncovered by another window: the picture as it is.
+  if (!device.Flushed) CopyToScreen(dc);
+  const fmx::TFrameMarks marks = FBackingStore.FrameShown();
+  if (FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+  if (FTraceStartup && marks.FirstComplete)
+    std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
+}
+
+// A top-down DIB numbers its rows from the top.
+void TWin32Window::CopyToScreen(HDC dc) {
   FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -245,15 +247,6 @@ void TWin32Window::PaintSurface(HDC dc) {
     StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
                   pixels, &info, DIB_RGB_COLORS, SRCCOPY);
   });
-  if (FFirstFrame) {
-    FFirstFrame = false;
-    if (FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
-  }
-  // The first frame that shows the whole window, images included.
-  if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
-    FFirstCompleteFrame = false;
-    if (FTraceStartup) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
-  }
 }
 
 fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }
@@ -374,7 +367,7 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_SETTINGCHANGE: case WM_SYSCOLORCHANGE:
       // High contrast turned on or off, or its colours changed: the focus
       // mark and a dialog take them at the next paint.
-      FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+      FBackingStore.InvalidateAll();
       InvalidateRect(FWindow, nullptr, FALSE);
       break;
     case WM_GETOBJECT:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/windows/direct2d/d2d_surface.h"
+#include "fmx/backing_store.h"
 #include "fmx/platform.h"
 
 namespace uia {
@@ -44,10 +45,14 @@ private:
   friend void InitWindowing();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  class TDevice;
   void Reallocate();
   void Paint();
   // Throws; Paint shows the error once the paint has ended.
   void PaintSurface(HDC dc);
+  // Copies the whole picture, BeginPaint's clip keeping the copy to what
+  // needs it.
+  void CopyToScreen(HDC dc);
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
@@ -62,15 +67,11 @@ private:
   const bool FTraceRepaint;
   HWND FWindow = nullptr;
   float FScale = 1;
-  float FWidth = 0;   // logical units
-  float FHeight = 0;
+  fmx::TBackingStore FBackingStore;
   std::unique_ptr<win_d2d::TD2DSurface> FSurface;
-  std::vector<fmx::TRectF> FDirty;
   bool FTrackingLeave = false;
   // A left press under way, with the mouse captured for it.
   bool FPressing = false;
-  bool FFirstFrame = true;
-  bool FFirstCompleteFrame = true;
   // Made for the first UI Automation client that asks.
   std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };
