@@ -93,6 +93,9 @@ std::vector<THostileCase> Cases() {
          R"({"class":"TPV","mode":2,"lat":90.5,"lon":2})" "\r\n"
          R"({"class":"TPV","mode":1,"lat":3,"lon":3})" "\r\n"}},
        {}},
+      {"a fix followed by a NUL byte and garbage",
+       {{std::string(R"({"class":"TPV","mode":3,"lat":7,"lon":7,"altMSL":7})") + '\0' + "garbage\r\n"}},
+       {}},
       {"a report cut in two across a pause",
        {{Tpv(48.8566, 2.3522).substr(0, 40)}, {Tpv(48.8566, 2.3522).substr(40), 300}},
        {{48.8566, 2.3522}}},
