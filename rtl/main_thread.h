@@ -26,7 +26,9 @@ public:
   // call comes one interval after this call.
   virtual TLoopSource AddTimeout(unsigned intervalMs, std::function<void()> callback) = 0;
   // Calls onReady each time the descriptor is readable (or hung up) until
-  // removed.
+  // removed. What arrives from outside never keeps the window from drawing:
+  // onReady runs after pending painting, and at most once a frame while the
+  // descriptor stays readable, so a reader takes a bounded amount per call.
   virtual TLoopSource WatchDescriptor(TNativeDescriptor descriptor, std::function<void()> onReady) = 0;
   // Removes a timeout or a watch; safe from inside its own callback and on a
   // source already removed.

@@ -161,10 +161,21 @@ bool TGpsdLocationSensor::Greet() {
   return true;
 }
 
-// Reads at most ReadBudget bytes, then lets the loop go on: the descriptor
-// stays readable, so the rest comes at the next wake-up, after the window
-// has had its turn.
+// Only the last fix of a read reaches the sensor: a peer that sends
+// thousands of reports in a frame moves the readout once, to where the last
+// one says.
 void TGpsdLocationSensor::ReadReports() {
+  ReadLines();
+  if (!FLatestFix) return;
+  const TGpsdReport fix = *FLatestFix;
+  FLatestFix.reset();
+  ReportLocation(fix.Latitude, fix.Longitude, fix.Altitude);
+}
+
+// Reads at most ReadBudget bytes, then lets the loop go on: the descriptor
+// stays readable, so the rest comes at the next call, after the window has
+// had its turn.
+void TGpsdLocationSensor::ReadLines() {
   const unsigned session = FSession;
   std::string line;
   for (std::size_t budget = ReadBudget; budget > 0;) {
@@ -197,7 +208,7 @@ void TGpsdLocationSensor::HandleLine(const std::string& line) {
       }
       break;
     case TGpsdReport::TKind::Fix:
-      ReportLocation(report.Latitude, report.Longitude, report.Altitude);
+      FLatestFix = report;
       break;
     case TGpsdReport::TKind::Nothing:
       break;
