@@ -15,10 +15,9 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "backends/linux/gpsd/gpsd_report.h"
 #include "backends/linux/gpsd/line_framer.h"
 #include "rtl/main_thread.h"
 #include "sensors/location_sensor.h"
@@ -55,7 +54,7 @@ private:
   bool Greet();
   void ReadReports();
   void ReadLines();
-  void HandleLine(const std::string& line);
+  void HandleWatchLine(const std::string& line);
   void Disconnect();
   void ScheduleRetry();
   void CancelRetry();
@@ -69,7 +68,7 @@ private:
   bool FGreeted = false;  // gpsd has spoken and has our watch request
   TLineFramer FFramer{MaxLineBytes};
   std::array<char, 16 * 1024> FChunk{};
-  std::optional<TGpsdReport> FLatestFix;  // the last fix of the read under way
+  std::vector<std::string> FPositionLines;  // of the read under way, in order
   rtl::TLoopSource FRetry = 0;
   rtl::TLoopSource FAnswerWait = 0;
   unsigned FRetryMs = FirstRetryMs;
