@@ -1,17 +1,18 @@
 #pragma once
 // A location sensor fed by a gpsd daemon over its JSON protocol.
 //
-// Nothing here ever waits on the peer: the connection is non-blocking and
-// read in the loop, a call handles at most ReadBudget bytes (and the loop
-// makes one call a frame at most), only the last fix of a call is
-// reported, and a line longer than MaxLineBytes is dropped, so whatever
-// answers on gpsd's port (gpsd itself, or any local process that took the
-// port) cannot hold the window. A failed or lost connection is retried
-// quietly while started, 1 s after the loss and then at doubling intervals
-// up to 30 s, and so is one that has not acknowledged the watch within
-// AnswerTimeoutMs of the attempt (a peer that never completes the
-// connection, never greets, or goes silent before answering: gpsd itself
-// has been seen to); stopping closes everything and cancels the retry.
+// Nothing here ever waits on the peer: a host name is looked up off the
+// loop, the connection is non-blocking and read in the loop, a call handles
+// at most ReadBudget bytes (and the loop makes one call a frame at most),
+// only the last fix of a call is reported, and a line longer than
+// MaxLineBytes is dropped, so whatever answers on gpsd's port (gpsd itself,
+// or any local process that took the port) cannot hold the window. A
+// failed or lost connection is retried quietly while started, 1 s after the
+// loss and then at doubling intervals up to 30 s, and so is one that has
+// not acknowledged the watch within AnswerTimeoutMs of the attempt (a peer
+// that never completes the connection, never greets, or goes silent before
+// answering: gpsd itself has been seen to); stopping closes everything and
+// cancels the retry.
 
 #include <array>
 #include <memory>
@@ -38,7 +39,8 @@ public:
 
   // True once gpsd has acknowledged the watch: positions flow from then on.
   bool Streaming() const { return FStreaming; }
-  // Ready while streaming, NoData while started without gpsd.
+  // NoData while started and not streaming (no gpsd yet, or a lost one);
+  // otherwise Ready, as any sensor that can be started.
   sensors::TSensorState State() const override;
 
 protected:
@@ -49,6 +51,8 @@ private:
   struct TAttempt;
 
   void Connect();
+  // Tries the attempt's addresses in turn, within AnswerTimeoutMs.
+  void Attempt();
   void TryNextAddress();
   void OnReadable();
   bool Greet();
@@ -71,6 +75,7 @@ private:
   std::vector<std::string> FPositionLines;  // of the read under way, in order
   rtl::TLoopSource FRetry = 0;
   rtl::TLoopSource FAnswerWait = 0;
+  rtl::TLoopSource FLookup = 0;
   unsigned FRetryMs = FirstRetryMs;
   // Bumped whenever the connection closes, so a read loop notices that an
   // event handler stopped the sensor under it.

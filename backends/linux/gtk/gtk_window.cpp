@@ -132,7 +132,10 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
 
 TGtkWindow::~TGtkWindow() {
   FAccessibility.reset();
-  if (FPaintIdle) g_source_remove(FPaintIdle);
+  if (rtl::HasMainThread()) {
+    if (FPaintCall) rtl::MainThread().Remove(FPaintCall);
+    if (FReleaseCall) rtl::MainThread().Remove(FReleaseCall);
+  }
   g_signal_handlers_disconnect_by_data(FSettings, this);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
@@ -183,14 +186,13 @@ void TGtkWindow::Invalidate(const fmx::TRectF& rect) {
 
 void TGtkWindow::SchedulePaint() {
   // Before GTK's own layout and drawing, so the frame shows the new pixels.
-  if (!FPaintIdle) FPaintIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 10, OnPaintIdle, this, nullptr);
-}
-
-gboolean TGtkWindow::OnPaintIdle(gpointer self) {
-  auto* w = static_cast<TGtkWindow*>(self);
-  w->FPaintIdle = 0;
-  w->Flush();
-  return G_SOURCE_REMOVE;
+  if (FPaintCall) return;
+  FPaintCall = rtl::MainThread().QueueCancellable(
+      [this] {
+        FPaintCall = 0;
+        Flush();
+      },
+      rtl::TQueuePriority::BeforeFrame);
 }
 
 void TGtkWindow::UpdateScale() {
@@ -279,14 +281,12 @@ void TGtkWindow::OnResize(GtkDrawingArea*, int, int, gpointer self) {
   if (w->FReleaseSize) {
     w->FReleaseSize = false;
     // Outside the layout pass that reported the size.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer area) -> gboolean {
-          gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), 0);
-          gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), 0);
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(w->FArea), g_object_unref);
+    if (!w->FReleaseCall)
+      w->FReleaseCall = rtl::MainThread().QueueCancellable([w] {
+        w->FReleaseCall = 0;
+        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(w->FArea), 0);
+        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(w->FArea), 0);
+      }, rtl::TQueuePriority::Normal);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "backends/cairo/drawing_cache.h"
 #include "fmx/dirty_region.h"
 #include "fmx/platform.h"
+#include "rtl/main_thread.h"
 
 namespace linux_gtk {
 
@@ -49,7 +50,6 @@ private:
   static gboolean OnKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                                gpointer self);
   static void OnDraw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
-  static gboolean OnPaintIdle(gpointer self);
 
   void UpdateScale();
   // Recreates the backing store for the area's size (GTK units) and scale,
@@ -75,7 +75,8 @@ private:
   std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
   fmx::TDirtyRegion FDirty;
-  guint FPaintIdle = 0;
+  rtl::TLoopSource FPaintCall = 0;
+  rtl::TLoopSource FReleaseCall = 0;
   float FWidth = 0;   // logical units
   float FHeight = 0;
   int FWindowScale = 1;
