@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The inputs of tools/monkey.sh, on the X server that with-xvfb.sh set up:
 #   monkey-run.sh VELORIA-EXE VELORIA-XCLOSE N SEED
+# VELORIA-EXE may be a script that execs the program (wine's, for the
+# Windows program), so that its process is the program's.
 set -uo pipefail
 exe=$1 xclose=$2 count=$3 seed=$4
 RANDOM=$seed
@@ -25,7 +27,15 @@ done_events=0
 
 VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 NO_AT_BRIDGE=1 "$exe" 2>"$log" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) || fail "no window"
+# Polled rather than xdotool's --sync search, which gives up when a window
+# vanishes under it (wine makes and destroys X windows of its own at start).
+window=
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name '^Veloria$' 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
 for _ in $(seq 1 300); do grep -q '^veloria-first-complete-frame' "$log" && break; sleep 0.05; done
 
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended (crash?)"; }
