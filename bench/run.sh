@@ -32,6 +32,10 @@ weather=$(bash bench/weather.sh "$exe")
 echo "$weather"
 
 echo
+echo "== a flood on gpsd's port beside a quiet peer, real program (bench/gpsd-flood.sh)"
+bash bench/gpsd-flood.sh "$exe" "$build/tests/e2e/veloria-xclose"
+
+echo
 echo "== repaints on the headless platform (bench/repaint_bench.cpp)"
 repaint=$("$build/tests/e2e/veloria-bench-repaint" "${REPAINTS:-300}")
 echo "$repaint"
