@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # All the program's benchmark figures in one run, each beside its target:
 # start-up (startup.sh), the cost of the accessibility bridge
-# (accessibility.sh), the weather readout in the real program
+# (accessibility.sh), the window under a gpsd flood (gpsd-flood.sh), the
+# weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
 # (repaint_bench.cpp), and the Windows program's start-up under wine
 # (startup-windows.sh). Builds the release trees build-release and
