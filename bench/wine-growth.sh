@@ -67,7 +67,7 @@ measure() {
   wine "$program" 2>/dev/null &
   pid=$!
   for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+    window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1 || true)
     [ -n "$window" ] && break
     sleep 0.1
   done
