@@ -94,8 +94,10 @@ phase() {
   done
   local worst ticks
   worst=$(printf '%s\n' "${latencies[@]}" | sort -n | tail -n1)
-  # The weather labels lie below y 432; resizes repaint from the top.
-  ticks=$(tail -c +$((from + 1)) "$log" | awk '$1 == "veloria-repaint" && $3 >= 432' | wc -l)
+  # Repaints that reach the weather labels (below y 437), resizes (whole
+  # windows, from the corner) apart; a tick's rectangle may be joined with
+  # the position labels' above it into one.
+  ticks=$(tail -c +$((from + 1)) "$log" | awk '$1 == "veloria-repaint" && $3 + $5 > 437 && !($2 == 0 && $3 == 0)' | wc -l)
   printf '%-6s resize to repaint: worst %s ms, median %s ms over %d resizes; weather readout repaints: %d in %d s\n' \
     "$1" "$worst" "$(median "${latencies[@]}")" "${#latencies[@]}" "$ticks" "$seconds"
 }
