@@ -24,6 +24,8 @@ fail() {
   exit 1
 }
 done_events=0
+# The RSS growth allowed after warm-up (see tools/monkey.sh).
+allowance_mb=${MONKEY_RSS_MB:-10}
 
 VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 NO_AT_BRIDGE=1 "$exe" 2>"$log" &
 pid=$!
@@ -78,6 +80,17 @@ warm=$((count / 10))
 base_fds=0 base_rss=0 trend=
 for ((done_events = 0; done_events < count; done_events++)); do
   if [ "$done_events" -eq "$warm" ]; then
+    # The torch asked for once (and the dialog that may answer closed):
+    # the first request starts the system's camera framework, which keeps
+    # a thread and its descriptors for the life of the process (under wine,
+    # Media Foundation: one thread, four descriptors, about 2 MB; the next
+    # requests add nothing).
+    click_at 353 80 1
+    sleep 1
+    xdotool key Return 2>/dev/null
+    click_at 353 80 1
+    sleep 1
+    xdotool key Return 2>/dev/null
     # Every size once before the measure starts: the allocator keeps what
     # the largest frame taught it.
     for size in "8000 8000" "1 1" "401 568"; do
@@ -126,7 +139,7 @@ sleep 0.5
 end_fds=$(fds) end_rss=$(rss)
 echo "monkey: $count inputs (seed $seed); descriptors $base_fds -> $end_fds; RSS $((base_rss / 1024)) -> $((end_rss / 1024)) MB after warm-up (MB each tenth:$trend); repaints $(repaints)"
 [ "$end_fds" -le "$base_fds" ] || fail "descriptors grew from $base_fds to $end_fds"
-[ "$end_rss" -le $((base_rss + 10 * 1024)) ] || fail "RSS grew from $base_rss kB to $end_rss kB"
+[ "$end_rss" -le $((base_rss + allowance_mb * 1024)) ] || fail "RSS grew from $base_rss kB to $end_rss kB"
 "$xclose" "$window" || fail "could not send the close request"
 timeout 20 tail --pid="$pid" -f /dev/null || fail "no exit within 20 s of the close request"
 wait "$pid"
