@@ -75,6 +75,11 @@ public:
   virtual std::string DefaultFontFamily() = 0;
   // The executable's file name, for error boxes.
   virtual std::string ModuleFileName() = 0;
+  // One window per user session: claims the session's instance of the
+  // program, or, when another process holds it already, asks that one to
+  // bring its window forward and answers true (this process then ends
+  // without a window). False where the system offers no way to tell.
+  virtual bool HandOverToRunningInstance() { return false; }
   // Shows the system's own box for an error that ends the program, where
   // the system has one that users know (Windows); false when the framework
   // should show its dialog instead.

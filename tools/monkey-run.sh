@@ -4,16 +4,13 @@
 # VELORIA-EXE may be a script that execs the program (wine's, for the
 # Windows program), so that its process is the program's.
 set -uo pipefail
+. "$(dirname "$0")/../tests/e2e/common.sh"
 exe=$1 xclose=$2 count=$3 seed=$4
 RANDOM=$seed
 work=$(mktemp -d)
 log=$work/program.log
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_program "$pid"; rm -rf "$work"' EXIT
 last=
 history=
 fail() {
@@ -140,10 +137,8 @@ end_fds=$(fds) end_rss=$(rss)
 echo "monkey: $count inputs (seed $seed); descriptors $base_fds -> $end_fds; RSS $((base_rss / 1024)) -> $((end_rss / 1024)) MB after warm-up (MB each tenth:$trend); repaints $(repaints)"
 [ "$end_fds" -le "$base_fds" ] || fail "descriptors grew from $base_fds to $end_fds"
 [ "$end_rss" -le $((base_rss + allowance_mb * 1024)) ] || fail "RSS grew from $base_rss kB to $end_rss kB"
-"$xclose" "$window" || fail "could not send the close request"
-timeout 20 tail --pid="$pid" -f /dev/null || fail "no exit within 20 s of the close request"
-wait "$pid"
-code=$?
+close_and_wait "$pid" 20 window_close "$window" "$xclose" ||
+  fail "no exit within 20 s of the close request (or it could not be sent)"
 pid=
-[ "$code" -eq 0 ] || fail "exit code $code"
+[ "$CLOSED_STATUS" -eq 0 ] || fail "exit code $CLOSED_STATUS"
 echo "monkey: PASS"

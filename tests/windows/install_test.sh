@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer under wine: msiexec installs it silently, the Start-menu
-# shortcut points at the installed program, the list of installed programs
-# has its entry, the installed program starts and ends with exit code 0 on
+# shortcut points at the installed program, a second one starts it with
+# --night-light, the licence lies beside it, the list of installed programs
+# has its entry (with the copyright), the installed program starts and ends with exit code 0 on
 # WM_CLOSE, an installer of a later version replaces it (the same upgrade
 # code), and msiexec removes that again.
 #   install_test.sh MSI POST-CLOSE-EXE MSI-SOURCES
@@ -31,8 +32,21 @@ installed=$(winepath -u "$target")
 [ -f "$installed" ] || e2e_fail "the shortcut's target $target is not installed"
 cmp -s "$installed" "$(dirname "$msi")/app/veloria.exe" || e2e_fail "the installed program is not the one built"
 
+# The second shortcut starts the same program under the red light.
+night=$(dirname "$shortcut")/"Veloria en veilleuse rouge.lnk"
+[ -f "$night" ] || e2e_fail "no Start-menu shortcut 'Veloria en veilleuse rouge'"
+[ "$(/usr/bin/python3 "$here/read_shortcut.py" "$night")" = "$target" ] || e2e_fail "the night-light shortcut starts another program"
+arguments=$(/usr/bin/python3 "$here/read_shortcut.py" --arguments "$night") || e2e_fail "unreadable shortcut $night"
+[ "$arguments" = --night-light ] || e2e_fail "the night-light shortcut passes '$arguments', not --night-light"
+echo "night-light shortcut: $target $arguments"
+# The licence beside the program.
+licence=$(dirname "$installed")/LICENSE.txt
+cmp -s "$licence" "$here/../../LICENSE" || e2e_fail "the MIT licence is not installed beside the program"
+
 entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null | tr -d '\r')
 grep -Eq 'DisplayName +REG_SZ +Veloria$' <<<"$entry" || e2e_fail "no uninstall entry named Veloria"
+grep -Eq 'Comments +REG_SZ +Copyright \(c\) 2026 Veloria developers\. MIT licence' <<<"$entry" ||
+  e2e_fail "the uninstall entry does not name the licence"
 grep -Eq 'DisplayVersion +REG_SZ +1\.0\.0$' <<<"$entry" || e2e_fail "the uninstall entry is not version 1.0.0"
 echo "uninstall entry: Veloria 1.0.0"
 
@@ -40,8 +54,9 @@ wine_start "$target"
 wine_close "$post_close"
 
 # The same package as version 1.0.1: it must replace 1.0.0, not sit beside it.
-cp "$sources"/veloria.wxs "$sources"/veloria.exe "$sources"/veloria.ico "$E2E_WORK"/
-(cd "$E2E_WORK" && wixl -a x64 -D Version=1.0.1 -D Exe=veloria.exe -D Icon=veloria.ico -o later.msi veloria.wxs) ||
+cp "$sources"/veloria.wxs "$sources"/veloria.exe "$sources"/veloria.ico "$sources"/LICENSE.txt "$E2E_WORK"/
+(cd "$E2E_WORK" && wixl -a x64 -D Version=1.0.1 -D Exe=veloria.exe -D Icon=veloria.ico -D License=LICENSE.txt \
+  -o later.msi veloria.wxs) ||
   e2e_fail "wixl could not make the 1.0.1 installer"
 wine msiexec /i "$E2E_WORK/later.msi" /qn || e2e_fail "msiexec /i of 1.0.1 failed with $?"
 E2E_CLEANUPS=("wine msiexec /x '$E2E_WORK/later.msi' /qn")

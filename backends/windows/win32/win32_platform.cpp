@@ -6,6 +6,7 @@
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/direct2d/font_family.h"
 #include "backends/windows/direct2d/wic_png.h"
+#include "backends/windows/win32/single_instance.h"
 #include "backends/windows/win32/win32_loop.h"
 #include "backends/windows/win32/win32_window.h"
 
@@ -31,11 +32,17 @@ TWin32Platform::TWin32Platform() {
 }
 
 TWin32Platform::~TWin32Platform() {
+  FInstance.reset();
   FLoop.reset();
   if (FComStarted) CoUninitialize();
 }
 
 rtl::IMainThreadServices& TWin32Platform::Loop() { return *FLoop; }
+
+bool TWin32Platform::HandOverToRunningInstance() {
+  if (!FInstance) FInstance = std::make_unique<TSingleInstance>();
+  return FInstance->HandOver();
+}
 
 std::unique_ptr<fmx::IPlatformWindow> TWin32Platform::CreatePlatformWindow(fmx::IWindowHost& host,
                                                                            fmx::TWindowKind kind,

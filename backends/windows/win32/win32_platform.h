@@ -11,6 +11,7 @@
 namespace win32 {
 
 class TWin32Loop;
+class TSingleInstance;
 
 class TWin32Platform : public fmx::IPlatformIntegration {
 public:
@@ -29,11 +30,13 @@ public:
   std::string DefaultFontFamily() override;
   std::string ModuleFileName() override;
   bool ShowSystemErrorBox(const std::string& title, const std::string& text) override;
+  bool HandOverToRunningInstance() override;
 
 private:
   std::unique_ptr<TWin32Loop> FLoop;
   std::string FFontFamily;
   bool FComStarted = false;
+  std::unique_ptr<TSingleInstance> FInstance;
 };
 
 // The run-time's box for an error that ends the program: task-modal, with

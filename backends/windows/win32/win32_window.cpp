@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "backends/windows/direct2d/d2d_factories.h"
+#include "backends/windows/uia/uia_bridge.h"
 #include "fmx/objects.h"
 #include "rtl/exception.h"
 
@@ -17,7 +18,7 @@ namespace win32 {
 
 namespace {
 
-const wchar_t* const WindowClass = L"VeloriaForm";
+const wchar_t* const WindowClass = FormWindowClass;
 // One wheel notch moves the content three lines of 16 logical units.
 constexpr float WheelNotch = 48;
 // The immersive dark-mode attribute: 20 since Windows 10 20H1, 19 before.
@@ -129,6 +130,8 @@ TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32
 TWin32Window::~TWin32Window() {
   if (FOwner && FKind == fmx::TWindowKind::Dialog) EnableWindow(FOwner->Handle(), TRUE);
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  FAccessibility.reset();
+  uia::ReleaseWindowProviders(FWindow);
   DestroyWindow(FWindow);
 }
 
@@ -157,6 +160,8 @@ void TWin32Window::Show() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableWindow(FOwner->Handle(), FALSE);
   }
+  if (FKind == fmx::TWindowKind::Dialog && !FAccessibility)
+    FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; }, true);
   ShowWindow(FWindow, SW_SHOW);
   Reallocate();
   UpdateWindow(FWindow);
@@ -268,6 +273,12 @@ bool TWin32Window::Key(WPARAM virtualKey) {
   return true;
 }
 
+LRESULT TWin32Window::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) != uia::RootObjectId) return 0;
+  if (!FAccessibility) FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; });
+  return FAccessibility ? FAccessibility->AnswerGetObject(wParam, lParam) : 0;
+}
+
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -332,6 +343,9 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (Key(wParam)) return 0;
       break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_GETOBJECT:
+      if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
+      break;
     default: break;
   }
   return DefWindowProcW(FWindow, message, wParam, lParam);

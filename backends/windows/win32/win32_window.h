@@ -12,7 +12,14 @@
 #include "backends/windows/direct2d/d2d_surface.h"
 #include "fmx/platform.h"
 
+namespace uia {
+class TUiaBridge;
+}
+
 namespace win32 {
+
+// The window class of every form, the main window and its dialogs alike.
+inline constexpr wchar_t FormWindowClass[] = L"VeloriaForm";
 
 class TWin32Window : public fmx::IPlatformWindow {
 public:
@@ -30,6 +37,8 @@ public:
   float Scale() const override { return FScale; }
 
   HWND Handle() const { return FWindow; }
+  // The bridge to UI Automation; nullptr until a client has asked.
+  uia::TUiaBridge* Accessibility() const { return FAccessibility.get(); }
 
 private:
   friend void InitWindowing();
@@ -40,6 +49,7 @@ private:
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
+  LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
 
   fmx::IWindowHost& FHost;
   fmx::TWindowKind FKind;
@@ -57,6 +67,8 @@ private:
   bool FTrackingLeave = false;
   bool FFirstFrame = true;
   bool FFirstCompleteFrame = true;
+  // Made for the first UI Automation client that asks.
+  std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };
 
 // Registers the window class and makes the process aware of each monitor's
