@@ -18,11 +18,13 @@
 //   source already removed or run; a removed callback is never called again
 //   (a lookup's answer included).
 // - Whatever arrives from outside never keeps a window from drawing: a
-//   watched descriptor is served after pending input and painting, and at
-//   most once a frame while it stays readable; Normal queued calls run
-//   after painting too, and those queued while they run wait for the next
-//   turn of the loop. So a flood of reports costs a bounded share of each
-//   frame, however fast it comes.
+//   watched descriptor is served after pending input and painting (on
+//   GTK also at most once a frame while it stays readable); queued calls
+//   take a bounded share of a turn, and those queued while they run wait
+//   for the next turn, after pending input and painting. So a flood of
+//   reports costs a bounded share of each frame, however fast it comes;
+//   a source that can report faster than frames come keeps only its last
+//   report (the gpsd reader, the Location API source).
 //
 // An error leaving a callback goes to the handler installed with
 // SetLoopExceptionHandler (the application's error dialog); the loop goes on.
@@ -64,8 +66,8 @@ public:
   // Runs callback once, delayMs milliseconds after this call, unless removed.
   virtual TLoopSource AddOneShot(unsigned delayMs, std::function<void()> callback) = 0;
   // Calls onReady each time the descriptor is readable (or hung up) until
-  // removed; at most once a frame while it stays readable (see above), so a
-  // reader takes a bounded amount a call.
+  // removed, sharing the loop as said above: a reader takes a bounded
+  // amount a call.
   virtual TLoopSource WatchDescriptor(TNativeDescriptor descriptor, std::function<void()> onReady) = 0;
   // Looks the host's addresses up (stream sockets, numeric port) without
   // holding the loop, then calls onResolved on the loop with them, in the
