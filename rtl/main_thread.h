@@ -18,8 +18,9 @@
 //   source already removed or run; a removed callback is never called again
 //   (a lookup's answer included).
 // - Whatever arrives from outside never keeps a window from drawing: a
-//   watched descriptor is served after pending input and painting (on
-//   GTK also at most once a frame while it stays readable); queued calls
+//   watched descriptor gets one call a turn of the loop at most, pending
+//   input and painting being served in every turn (on GTK it comes after
+//   them, and at most once a frame while it stays readable); queued calls
 //   take a bounded share of a turn, and those queued while they run wait
 //   for the next turn, after pending input and painting. So a flood of
 //   reports costs a bounded share of each frame, however fast it comes;
