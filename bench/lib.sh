@@ -71,3 +71,15 @@ build_release() {
   [ "$2" = "$1/app/veloria" ] && targets+=(veloria)
   cmake --build "$1" -j2 --target "${targets[@]}" >/dev/null
 }
+
+# The Windows program, the bare Win32 + Direct2D window and the close helper
+# in BUILD (made by tools/build-windows.sh when one is missing), and a wine
+# prefix of BUILD's own: sets exe, reference and close.
+#   windows_programs BUILD
+windows_programs() {
+  exe=$1/app/veloria.exe
+  reference=$1/tests/windows/veloria-bench-reference-win32.exe
+  close=$1/tests/windows/veloria-post-close.exe
+  [ -f "$exe" ] && [ -f "$reference" ] && [ -f "$close" ] || bash tools/build-windows.sh >/dev/null
+  . tools/wine-env.sh "$1"
+}

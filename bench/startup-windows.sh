@@ -16,13 +16,9 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-windows
 runs=${RUNS:-7}
-exe=$build/app/veloria.exe
-reference=$build/tests/windows/veloria-bench-reference-win32.exe
-close=$build/tests/windows/veloria-post-close.exe
-[ -f "$exe" ] && [ -f "$reference" ] && [ -f "$close" ] || bash tools/build-windows.sh >/dev/null
-. tools/wine-env.sh "$build"
 
 . bench/lib.sh
+windows_programs "$build"
 work=$(mktemp -d)
 cleanup() {
   wine_stop

@@ -15,12 +15,8 @@ root=$PWD
 round=${1:-200}
 seed=${2:-1}
 build=$root/build-windows
-exe=$build/app/veloria.exe
-reference=$build/tests/windows/veloria-bench-reference-win32.exe
-close=$build/tests/windows/veloria-post-close.exe
-[ -f "$exe" ] && [ -f "$reference" ] && [ -f "$close" ] || bash tools/build-windows.sh >/dev/null
-. tools/wine-env.sh "$build"
 . bench/lib.sh
+windows_programs "$build"
 work=$(mktemp -d)
 XVFB_PID=
 pid=

@@ -11,6 +11,7 @@
 
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_platform.h"
+#include "tests/backends/gtk/gtk_platform_fixture.h"
 #include "backends/linux/gtk/gtk_window.h"
 
 namespace {
@@ -67,20 +68,11 @@ public:
   TNode Root{TAccessibleRole::Window, "Fenêtre"};
 };
 
-class AccessibilityBridge : public ::testing::Test {
+class AccessibilityBridge : public TGtkPlatformTest {
 protected:
-  static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
-    Platform = new linux_gtk::TGtkPlatform();
-    fmx::SetPlatform(Platform);
-  }
-  static void TearDownTestSuite() {
-    if (Platform) fmx::SetPlatform(nullptr);
-    delete Platform;
-    Platform = nullptr;
-  }
   void SetUp() override {
-    if (!Platform) GTEST_SKIP() << "no display";
+    TGtkPlatformTest::SetUp();
+    if (!Platform) return;
     Caption = std::make_unique<TNode>(TAccessibleRole::Label, "Interrupteur", &Host.Root);
     Switch = std::make_unique<TNode>(TAccessibleRole::Switch, "Interrupteur", &Host.Root);
     Window = Platform->CreatePlatformWindow(Host, fmx::TWindowKind::Main, nullptr);
@@ -97,7 +89,6 @@ protected:
     loop.RunUntil([&] { return done; });
   }
 
-  static inline linux_gtk::TGtkPlatform* Platform = nullptr;
   TTreeHost Host;
   std::unique_ptr<TNode> Caption, Switch;
   std::unique_ptr<fmx::IPlatformWindow> Window;

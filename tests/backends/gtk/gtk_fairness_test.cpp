@@ -15,6 +15,7 @@
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_platform.h"
 #include "backends/linux/gtk/gtk_window.h"
+#include "tests/backends/gtk/gtk_platform_fixture.h"
 
 namespace {
 
@@ -68,33 +69,11 @@ private:
   rtl::TLoopSource FWatch;
 };
 
-class GtkFairness : public ::testing::Test {
+class GtkFairness : public TGtkPlatformTest {
 protected:
-  static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
-      Platform = new linux_gtk::TGtkPlatform();
-      fmx::SetPlatform(Platform);
-    }
-  }
-  static void TearDownTestSuite() {
-    fmx::SetPlatform(nullptr);
-    delete Platform;
-    Platform = nullptr;
-  }
-  void SetUp() override {
-    if (!Platform) GTEST_SKIP() << "no display";
-  }
   // Patience only: a loop that never draws again would keep the test
   // forever. The bounds checked are in frames and calls.
-  static bool RunUntil(const std::function<bool()>& done) {
-    bool late = false;
-    auto& loop = static_cast<linux_gtk::TGtkLoop&>(Platform->Loop());
-    auto timer = loop.AddTimeout(30000, [&] { late = true; });
-    loop.RunUntil([&] { return late || done(); });
-    loop.Remove(timer);
-    return done();
-  }
-  static inline linux_gtk::TGtkPlatform* Platform = nullptr;
+  static bool RunUntil(const std::function<bool()>& done) { return TGtkPlatformTest::RunUntil(done, 30000); }
 };
 
 TEST_F(GtkFairness, AFloodedDescriptorGetsACallAFrameAndTheWindowKeepsDrawing) {

@@ -9,6 +9,7 @@
 
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_window.h"
+#include "tests/backends/gtk/gtk_platform_fixture.h"
 #include "rtl/exception.h"
 
 namespace {
@@ -47,34 +48,7 @@ public:
   void CloseRequested() override { ++Closes; }
 };
 
-// One platform for the process, as in the program.
-class GtkPlatformTest : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
-      Platform = new linux_gtk::TGtkPlatform();
-      fmx::SetPlatform(Platform);
-    }
-  }
-  static void TearDownTestSuite() {
-    fmx::SetPlatform(nullptr);
-    delete Platform;
-    Platform = nullptr;
-  }
-  void SetUp() override {
-    if (!Platform) GTEST_SKIP() << "no display";
-  }
-  // Runs the loop until done() holds, for at most ms of real time.
-  static bool RunUntil(const std::function<bool()>& done, unsigned ms = 5000) {
-    bool late = false;
-    auto& loop = static_cast<linux_gtk::TGtkLoop&>(Platform->Loop());
-    auto timer = loop.AddTimeout(ms, [&] { late = true; });
-    loop.RunUntil([&] { return late || done(); });
-    loop.Remove(timer);
-    return done();
-  }
-  static inline linux_gtk::TGtkPlatform* Platform = nullptr;
-};
+using GtkPlatformTest = TGtkPlatformTest;
 
 TEST_F(GtkPlatformTest, QueuedCallbacksRunOnTheLoopEvenFromOtherThreads) {
   std::atomic<int> runs = 0;
