@@ -223,6 +223,7 @@ void TGtkWindow::Reallocate(int w, int h) {
 
 void TGtkWindow::Flush() {
   if (FPainting || !FStore || FDirty.IsEmpty()) return;
+  FFrameTrace.WorkStarted();
   FPainting = true;
   const float scale = Scale();
   cairo_t* cr = cairo_create(FStore);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends/cairo/drawing_cache.h"
+#include "backends/linux/gtk/frame_trace.h"
 #include "fmx/dirty_region.h"
 #include "fmx/platform.h"
 
@@ -83,6 +84,7 @@ private:
   bool FPainting = false;
   bool FReleaseSize = false;
   bool FFirstFrame = true;
+  TFrameTrace FFrameTrace{FWindow};
   bool FFirstCompleteFrame = true;
   double FRepaintedArea = 0;
 };
