@@ -63,6 +63,7 @@ export LC_ALL=C.UTF-8
 start() {
   local name=$1 title=$2
   shift 2
+  NAME=$name
   : >"$work/$name.log"
   VELORIA_TRACE_FRAMES=1 VELORIA_TRACE_STARTUP=1 "$@" 2>>"$work/$name.log" &
   APP_PID=$!
@@ -88,10 +89,25 @@ frames_after() {
 
 longest() { sort -g | tail -n1; }
 
-# resize W H: asks for the size and waits until the frames stop.
+# resize W H: asks for the size and waits until a frame has shown it and no
+# other follows for 0.7 s (30 s at most: a frame of 8000 × 8000 may take
+# seconds).
 resize() {
+  local log=$work/$NAME.log t0 lines
+  t0=$(now_ms)
   xdotool windowsize "$WINDOW" "$1" "$2"
-  sleep 1.5
+  # The bare window traces no frames.
+  [ "$NAME" = reference ] && { sleep 1.5; return; }
+  for _ in $(seq 1 300); do
+    sleep 0.1
+    [ -n "$(frames_after "$log" "$t0")" ] && break
+  done
+  lines=$(wc -l <"$log")
+  for _ in $(seq 1 60); do
+    sleep 0.7
+    [ "$(wc -l <"$log")" = "$lines" ] && break
+    lines=$(wc -l <"$log")
+  done
 }
 
 # toggle_frames LOG X Y: the median over TOGGLES clicks at (X, Y) of the
