@@ -11,6 +11,7 @@
 
 #include "backends/cairo/drawing_cache.h"
 #include "backends/linux/gtk/frame_trace.h"
+#include "backends/linux/gtk/screen_tiles.h"
 #include "fmx/dirty_region.h"
 #include "fmx/platform.h"
 
@@ -49,7 +50,10 @@ private:
   static void OnLeave(GtkEventControllerMotion* controller, gpointer self);
   static gboolean OnKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                                gpointer self);
-  static void OnDraw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  static void OnSnapshot(GtkSnapshot* snapshot, gpointer self);
+  // A store of w × h device pixels, reusing the memory of the last one when
+  // it fits and is not far too large.
+  cairo_surface_t* NewStore(int w, int h);
   static gboolean OnPaintIdle(gpointer self);
 
   void UpdateScale();
@@ -75,6 +79,11 @@ private:
   GtkSettings* FSettings;
   std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
+  // FStore's pixels, kept across resizes while the size stays near: a
+  // resize by dragging allocates nothing.
+  std::unique_ptr<unsigned char[]> FStoreMemory;
+  std::size_t FStoreCapacity = 0;
+  TScreenTiles FTiles;
   fmx::TDirtyRegion FDirty;
   guint FPaintIdle = 0;
   float FWidth = 0;   // logical units
