@@ -62,7 +62,6 @@ void TControl::SetOpacity(float opacity) {
 
 void TControl::SetVisible(bool visible) {
   if (visible == FVisible) return;
-  if (!visible && IsFocused()) Form()->SetFocused(nullptr);
   // Paint the area while the control is showing: before hiding, after showing.
   if (FVisible) {
     Repaint();
@@ -72,6 +71,7 @@ void TControl::SetVisible(bool visible) {
     Repaint();
   }
   Realign();
+  if (TForm* form = Form(); form && !visible) form->ControlWithdrawn(*this);
   NotifyAccessible(TAccessibleEvent::StateChanged);
 }
 
@@ -79,6 +79,7 @@ void TControl::SetEnabled(bool enabled) {
   if (enabled == FEnabled) return;
   FEnabled = enabled;
   Repaint();
+  if (TForm* form = Form(); form && !enabled) form->ControlWithdrawn(*this);
   NotifyAccessible(TAccessibleEvent::StateChanged);
 }
 

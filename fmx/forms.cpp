@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fmx/control_accessible.h"
+#include "fmx/objects.h"
 #include "fmx/style_book.h"
 #include "rtl/class_registry.h"
 #include "rtl/form_reader.h"
@@ -14,6 +15,14 @@ namespace {
 
 constexpr TAlphaColor FocusMarkColor = 0x804FA8D8;  // the accent, dimmed for the night
 constexpr float FocusMarkGap = 3;
+
+bool IsWithin(const TControl* control, const TControl& subtree) {
+  for (const TControl* c = control; c; c = c->ParentControl())
+    if (c == &subtree) return true;
+  return false;
+}
+
+bool TakesInput(const TControl& control) { return control.AbsoluteVisible() && control.AbsoluteEnabled(); }
 
 }  // namespace
 
@@ -119,12 +128,13 @@ void TForm::InvalidateFocusMark() {
   if (FFocused && FFocusMarkVisible) InvalidateRect(FocusMarkRect());
 }
 
-std::vector<TControl*> TForm::TabList() const {
+std::vector<TControl*> TForm::TabList(const TControl* through) const {
   std::vector<TControl*> list;
   std::function<void(const TFmxObject*)> walk = [&](const TFmxObject* parent) {
     std::vector<TControl*> children;
     for (TFmxObject* o : parent->Children())
-      if (auto* c = dynamic_cast<TControl*>(o); c && c->Visible() && c->Enabled()) children.push_back(c);
+      if (auto* c = dynamic_cast<TControl*>(o); c && ((c->Visible() && c->Enabled()) || IsWithin(through, *c)))
+        children.push_back(c);
     std::stable_sort(children.begin(), children.end(),
                      [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
     for (TControl* c : children) {
@@ -164,8 +174,9 @@ void TForm::InvalidateLayout() {
 }
 
 void TForm::RealignIfNeeded() {
-  // A layout pass may move scroll bars and ask for another one; two passes
-  // settle it.
+  // A layout pass may move scroll bars and ask for another one; the second
+  // settles it, and a third is allowed in case showing a scroll bar hides
+  // another.
   bool moved = false;
   for (int pass = 0; pass < 3 && FNeedsRealign; ++pass) {
     FNeedsRealign = false;
@@ -182,6 +193,25 @@ void TForm::ControlRemoved(TControl* control) {
   if (FFocused == control) FFocused = nullptr;
   if (FCaptured == control) FCaptured = nullptr;
   if (FPressed == control) FPressed = nullptr;
+}
+
+// A press or capture inside ends without a click. A keyboard user, who sees
+// the focus mark, finds the focus on the next control in tab order; a
+// pointer user, who does not, finds none rather than an unseen switch that
+// the next Space would toggle.
+void TForm::ControlWithdrawn(TControl& control) {
+  if (FDestroying) return;
+  if (IsWithin(FCaptured, control)) FCaptured = nullptr;
+  if (IsWithin(FPressed, control)) FPressed = nullptr;
+  if (!IsWithin(FFocused, control)) return;
+  TControl* next = nullptr;
+  if (FFocusMarkVisible) {
+    const std::vector<TControl*> list = TabList(FFocused);
+    const auto at = static_cast<std::size_t>(std::find(list.begin(), list.end(), FFocused) - list.begin());
+    for (std::size_t step = 1; step < list.size() && !next; ++step)
+      if (TControl* c = list[(at + step) % list.size()]; TakesInput(*c)) next = c;
+  }
+  SetFocused(next);
 }
 
 bool TForm::AccessibleListened() const { return FAccessible && FAccessible->Listened(); }
@@ -301,8 +331,9 @@ void TForm::HandleKey(const TKeyEvent& event) {
   TInputEvent key;
   key.Kind = TInputEvent::TKind::Key;
   key.Key = event;
-  for (TControl* c = FFocused; c; c = c->ParentControl())
-    if (c->AbsoluteEnabled() && c->DispatchEvent(key)) return;
+  if (FFocused && TakesInput(*FFocused))
+    for (TControl* c = FFocused; c; c = c->ParentControl())
+      if (c->DispatchEvent(key)) return;
   // As a page scrolls under the arrow keys whatever has the focus.
   OfferKeyToContent(*FRoot, key);
 }
@@ -318,6 +349,8 @@ bool TForm::OfferKeyToContent(TControl& control, const TInputEvent& event) {
 }
 
 void TForm::CloseRequested() { Close(); }
+
+bool TForm::FrameComplete() const { return !TImage::DecodesPending(); }
 
 namespace {
 const bool registered = (rtl::TRegisterClass<TForm>("TForm", "TFmxObject", false)

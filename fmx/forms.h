@@ -78,6 +78,8 @@ public:
   void PointerEvent(const TPointerEvent& event) override;
   void KeyDown(const TKeyEvent& event) override;
   void CloseRequested() override;
+  // Complete once no image of the form waits for its decoding.
+  bool FrameComplete() const override;
   TAccessible* AccessibleRoot() override;
 
 protected:
@@ -92,6 +94,9 @@ private:
   friend class TApplication;
   // Called by controls being freed.
   void ControlRemoved(TControl* control);
+  // Called by a control just hidden or disabled: its whole subtree stops
+  // taking input.
+  void ControlWithdrawn(TControl& control);
   // Sends a pointer event to the control it concerns, keeping the focus,
   // the capture and the press.
   void HandlePointer(const TPointerEvent& event);
@@ -99,7 +104,10 @@ private:
   // leave goes to the controls that take no focus.
   void HandleKey(const TKeyEvent& event);
   bool OfferKeyToContent(TControl& control, const TInputEvent& event);
-  std::vector<TControl*> TabList() const;
+  // The controls that take the focus, in tab order; through, when given,
+  // is listed too with its hidden or disabled ancestors' other controls, so
+  // that what comes after it can be found.
+  std::vector<TControl*> TabList(const TControl* through = nullptr) const;
   void SetFocusMarkVisible(bool visible);
   TRectF FocusMarkRect() const;
   void InvalidateFocusMark();

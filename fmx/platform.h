@@ -33,6 +33,9 @@ public:
   virtual void CloseRequested() = 0;
   // Text that stands for the window's content, for assistive tools and tests.
   virtual std::string AccessibleText() const { return {}; }
+  // Whether what PaintWindow draws now is the whole window, images
+  // included: the backends mark the first such frame for start-up figures.
+  virtual bool FrameComplete() const { return true; }
   // The root of the window's accessible tree, which the platform's bridge to
   // assistive technology publishes and listens to; nullptr for none.
   virtual TAccessible* AccessibleRoot() { return nullptr; }

@@ -16,6 +16,15 @@ void InitFormatSettingsFromLocale();
 // The decimal separator of a named locale, or '.' when it is unknown.
 char32_t LocaleDecimalSeparator(const char* localeName);
 
+// Where the two above read the locale: the C++ library's locales, unless the
+// system's own reader is registered, for a C++ library that knows no locale
+// but "C" (mingw's on Windows).
+struct TLocaleReader {
+  char32_t (*UserSeparator)();
+  char32_t (*NamedSeparator)(const char* localeName);  // never given nullptr
+};
+bool RegisterLocaleReader(TLocaleReader reader);
+
 // Formats one double with a "%W.Pf" format ("%2.2f", "%3.2f"): fixed point,
 // P decimals, ties rounded away from zero on the exact binary value, no minus
 // sign on a zero result, no grouping, "NAN", "INF", "-INF", and the separator

@@ -7,7 +7,10 @@
 #   - portable code (outside backends/) includes anything in angle brackets
 #     but a standard C++ header (<vector>, not <windows.h> or <gtk/gtk.h>);
 #   - a backend includes ui/ or app/, or another backend's folder than its
-#     own and the drawing backends shared between platforms (backends/cairo).
+#     own and the drawing backends shared between platforms (backends/cairo);
+#   - a layer's CMakeLists.txt adds sources to a library that another layer
+#     makes (target_sources), which links a layer into another as surely as
+#     an include would.
 # Usage: check-layers.sh [SOURCE-ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -34,6 +37,36 @@ fail() {
   echo "$1: $2" >&2
   failures=$((failures + 1))
 }
+
+# layer_of PATH: the layer a file or folder belongs to (backends/NAME for a
+# backend).
+layer_of() {
+  case $1 in
+    backends/*) cut -d/ -f1-2 <<<"$1" ;;
+    *) echo "${1%%/*}" ;;
+  esac
+}
+
+# The layer of each library, from the CMakeLists.txt that makes it.
+declare -A library_layer
+while IFS= read -r -d '' list; do
+  while IFS= read -r name; do
+    library_layer[$name]=$(layer_of "$list")
+  done < <(sed -nE 's/^[[:space:]]*add_library[[:space:]]*\([[:space:]]*([A-Za-z0-9_.+-]+).*/\1/p' "$list")
+done < <(find rtl fmx sensors media ui app backends -name CMakeLists.txt -print0 2>/dev/null | sort -z)
+
+while IFS= read -r -d '' list; do
+  layer=$(layer_of "$list")
+  n=0
+  while IFS= read -r line; do
+    n=$((n + 1))
+    [[ $line =~ ^[[:space:]]*target_sources[[:space:]]*\([[:space:]]*([A-Za-z0-9_.+-]+) ]] || continue
+    checked=$((checked + 1))
+    owner=${library_layer[${BASH_REMATCH[1]}]:-}
+    [ -z "$owner" ] || [ "$owner" = "$layer" ] ||
+      fail "$list:$n" "$layer adds its sources to ${BASH_REMATCH[1]}, a library of $owner"
+  done <"$list"
+done < <(find rtl fmx sensors media ui app backends -name CMakeLists.txt -print0 2>/dev/null | sort -z)
 
 while IFS= read -r -d '' file; do
   case $file in
@@ -65,7 +98,7 @@ done < <(find rtl fmx sensors media ui app backends -type f \( -name '*.h' -o -n
 
 [ "$checked" -gt 0 ] || { echo "check-layers.sh: no #include found under $root" >&2; exit 1; }
 if [ "$failures" -gt 0 ]; then
-  echo "check-layers.sh: $failures include(s) cross the layers" >&2
+  echo "check-layers.sh: $failures include(s) or source list(s) cross the layers" >&2
   exit 1
 fi
-echo "check-layers.sh: $checked includes keep to the layers"
+echo "check-layers.sh: $checked includes and source lists keep to the layers"

@@ -260,4 +260,25 @@ fmx::TSizeF TCairoCanvas::MeasureText(std::string_view text, const fmx::TFontSpe
                                     FDefaultFamily);
 }
 
+void PaintClearedRects(cairo_surface_t* surface, float scale, const std::vector<fmx::TRectF>& rects,
+                       const std::string& defaultFamily, TDrawingCache& cache,
+                       const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) {
+  cairo_t* cr = cairo_create(surface);
+  for (const fmx::TRectF& rect : rects) {
+    cairo_save(cr);
+    cairo_rectangle(cr, rect.Left * scale, rect.Top * scale, rect.Width() * scale, rect.Height() * scale);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    {
+      TCairoCanvas canvas(cr, scale, defaultFamily, cache);
+      paint(canvas, rect);
+    }
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+}
+
 }  // namespace cairo_backend

@@ -4,12 +4,22 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "backends/cairo/drawing_cache.h"
 #include "fmx/canvas.h"
 
 namespace cairo_backend {
+
+// Clears each rectangle (logical units at scale, on whole device pixels) of
+// the image surface to transparent and hands paint a canvas clipped to it.
+// A window system hands over undefined pixels; clearing keeps a missed paint
+// visible as transparency.
+void PaintClearedRects(cairo_surface_t* surface, float scale, const std::vector<fmx::TRectF>& rects,
+                       const std::string& defaultFamily, TDrawingCache& cache,
+                       const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint);
 
 class TCairoCanvas : public fmx::TCanvas {
 public:

@@ -29,24 +29,7 @@ public:
              const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
     if (dirty.empty() || pixels.Width() == 0 || pixels.Height() == 0) return;
     cairo_surface_t* surface = WrapPixels(pixels);
-    cairo_t* cr = cairo_create(surface);
-    for (const fmx::TRectF& rect : dirty) {
-      cairo_save(cr);
-      cairo_rectangle(cr, rect.Left * scale, rect.Top * scale, rect.Width() * scale, rect.Height() * scale);
-      cairo_clip(cr);
-      // A window system hands over undefined pixels; clearing keeps a missed
-      // paint visible as transparency.
-      cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-      cairo_paint(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      {
-        TCairoCanvas canvas(cr, scale, defaultFamily, FCache);
-        paint(canvas, rect);
-      }
-      cairo_restore(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
+    PaintClearedRects(surface, scale, dirty, defaultFamily, FCache, paint);
     cairo_surface_destroy(surface);
   }
 

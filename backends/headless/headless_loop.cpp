@@ -8,10 +8,12 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace headless {
 
-THeadlessLoop::THeadlessLoop() : FPrevious(rtl::HasMainThread() ? &rtl::MainThread() : nullptr) {
+THeadlessLoop::THeadlessLoop()
+    : FLookups(*this, nullptr), FPrevious(rtl::HasMainThread() ? &rtl::MainThread() : nullptr) {
   rtl::SetMainThread(this);
 }
 
@@ -19,12 +21,35 @@ THeadlessLoop::~THeadlessLoop() { rtl::SetMainThread(FPrevious); }
 
 void THeadlessLoop::Queue(std::function<void()> callback) {
   std::lock_guard<std::mutex> lock(FQueueLock);
-  FQueue.push_back(std::move(callback));
+  FQueue.push_back({0, std::move(callback)});
+}
+
+rtl::TLoopSource THeadlessLoop::QueueCancellable(std::function<void()> callback, rtl::TQueuePriority priority) {
+  const rtl::TLoopSource id = FNextId++;
+  FLiveQueued.insert(id);
+  std::lock_guard<std::mutex> lock(FQueueLock);
+  (priority == rtl::TQueuePriority::BeforeFrame ? FBeforeFrame : FQueue).push_back({id, std::move(callback)});
+  return id;
+}
+
+rtl::TLoopSource THeadlessLoop::AddTimer(unsigned intervalMs, std::function<void()> callback, bool once) {
+  const rtl::TLoopSource id = FNextId++;
+  FTimeouts[id] = {intervalMs, FNow + intervalMs, std::move(callback), once};
+  return id;
 }
 
 rtl::TLoopSource THeadlessLoop::AddTimeout(unsigned intervalMs, std::function<void()> callback) {
-  rtl::TLoopSource id = FNextId++;
-  FTimeouts[id] = {intervalMs, FNow + intervalMs, std::move(callback)};
+  return AddTimer(intervalMs, std::move(callback), false);
+}
+
+rtl::TLoopSource THeadlessLoop::AddOneShot(unsigned delayMs, std::function<void()> callback) {
+  return AddTimer(delayMs, std::move(callback), true);
+}
+
+rtl::TLoopSource THeadlessLoop::ResolveHost(const std::string& host, const std::string& port,
+                                            std::function<void(rtl::THostAddresses)> onResolved) {
+  const rtl::TLoopSource id = FNextId++;
+  FLookups.Start(id, host, port, std::move(onResolved));
   return id;
 }
 
@@ -37,18 +62,25 @@ rtl::TLoopSource THeadlessLoop::WatchDescriptor(rtl::TNativeDescriptor descripto
 void THeadlessLoop::Remove(rtl::TLoopSource source) {
   FTimeouts.erase(source);
   FWatches.erase(source);
+  FLiveQueued.erase(source);
+  FLookups.Cancel(source);
+}
+
+bool THeadlessLoop::TakeQueued(TQueued& next) {
+  std::lock_guard<std::mutex> lock(FQueueLock);
+  auto& from = FBeforeFrame.empty() ? FQueue : FBeforeFrame;
+  if (from.empty()) return false;
+  next = std::move(from.front());
+  from.pop_front();
+  return true;
 }
 
 void THeadlessLoop::RunQueued() {
-  for (;;) {
-    std::vector<std::function<void()>> batch;
-    {
-      std::lock_guard<std::mutex> lock(FQueueLock);
-      batch.swap(FQueue);
-    }
-    if (batch.empty()) return;
-    // Unlocked: a callback may queue the next one.
-    for (auto& callback : batch) rtl::RunGuarded(callback);
+  // One at a time and unlocked: a callback may queue the next one, and a
+  // BeforeFrame call it queues goes ahead of those already waiting.
+  for (TQueued next; TakeQueued(next);) {
+    if (next.Id && !FLiveQueued.erase(next.Id)) continue;  // removed
+    rtl::RunGuarded(next.Callback);
   }
 }
 
@@ -64,6 +96,7 @@ void THeadlessLoop::AdvanceTime(std::uint64_t ms) {
     next->second.Due += next->second.Interval ? next->second.Interval : 1;
     // Copy: the callback may remove its own timeout.
     auto callback = next->second.Callback;
+    if (next->second.Once) FTimeouts.erase(next);
     rtl::RunGuarded(callback);
   }
   FNow = end;
@@ -127,7 +160,8 @@ bool THeadlessLoop::PollUntil(const std::function<bool()>& predicate, int realTi
   while (!predicate()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
     if (left <= 0) return predicate();
-    if (FWatches.empty()) return predicate();
+    if (FWatches.empty() && !FLookups.Pending()) return predicate();
+    if (FWatches.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     PollDescriptors(static_cast<int>(left < 50 ? left : 50));
   }
   return true;

@@ -3,21 +3,38 @@
 #include <cmath>
 
 #include "backends/headless/headless_platform.h"
-#include "fmx/dirty_region.h"
 #include "rtl/exception.h"
 
 namespace headless {
 
-namespace {
-int DeviceLength(float logical, float scale) {
-  const float v = std::ceil(logical * scale - 1e-3f);
-  return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
-}
-}  // namespace
+// Paints with the raster device of the build's drawing backend; the screen
+// is the test's, which reads the pixels after Render.
+class THeadlessWindow::TDevice : public fmx::IBackingStoreDevice {
+public:
+  explicit TDevice(THeadlessWindow& window) : FWindow(window) {}
+  void PaintRects(const std::vector<fmx::TRectF>& rects, float scale,
+                  const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
+    THeadlessPlatform& platform = FWindow.FPlatform;
+    platform.Raster().Paint(*FWindow.FStore, scale, rects, platform.DefaultFontFamily(),
+                            [&](fmx::TCanvas& canvas, const fmx::TRectF& rect) {
+                              paint(canvas, rect);
+                              FWindow.FLastPainted.push_back(rect);
+                            });
+  }
+  void Flush(const std::vector<fmx::TRectF>&) override {}
+
+private:
+  THeadlessWindow& FWindow;
+};
 
 THeadlessWindow::THeadlessWindow(THeadlessPlatform& platform, fmx::IWindowHost& host, fmx::TWindowKind kind,
                                  fmx::IPlatformWindow* owner)
-    : FPlatform(platform), FHost(host), FKind(kind), FOwner(owner), FStore(std::make_unique<fmx::TBitmapData>(0, 0)) {}
+    : FPlatform(platform),
+      FHost(host),
+      FKind(kind),
+      FOwner(owner),
+      FBackingStore(host),
+      FStore(std::make_unique<fmx::TBitmapData>(0, 0)) {}
 
 THeadlessWindow::~THeadlessWindow() { FPlatform.Forget(this); }
 
@@ -27,52 +44,41 @@ void THeadlessWindow::SetClientSize(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height)) return;
   width = std::max(width, 0.0f);
   height = std::max(height, 0.0f);
-  if (width == FWidth && height == FHeight) return;
-  FWidth = width;
-  FHeight = height;
+  if (width == FAskedWidth && height == FAskedHeight) return;
+  FAskedWidth = width;
+  FAskedHeight = height;
   FSizeReported = false;
-  if (FVisible) ReportSize();
+  if (FVisible) ReportSize(FAskedWidth, FAskedHeight, FBackingStore.Scale());
 }
 
 void THeadlessWindow::Show() {
   if (FVisible) return;
   FVisible = true;
-  if (!FSizeReported) ReportSize();
-  Invalidate(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  if (!FSizeReported) ReportSize(FAskedWidth, FAskedHeight, FBackingStore.Scale());
+  FBackingStore.InvalidateAll();
 }
 
 void THeadlessWindow::Hide() { FVisible = false; }
 
-void THeadlessWindow::ReportSize() {
+void THeadlessWindow::ReportSize(float width, float height, float scale) {
   FSizeReported = true;
-  FStore = std::make_unique<fmx::TBitmapData>(DeviceLength(FWidth, FScale), DeviceLength(FHeight, FScale));
-  FDirty.assign(1, fmx::SnapToPixels(fmx::TRectF::FromSize(0, 0, FWidth, FHeight), FScale));
-  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
+  FBackingStore.Resize(width, height, scale);
+  const float w = FBackingStore.Width(), h = FBackingStore.Height(), s = FBackingStore.Scale();
+  FStore = std::make_unique<fmx::TBitmapData>(fmx::DeviceLength(w, s), fmx::DeviceLength(h, s));
+  rtl::RunGuarded([&] { FHost.ClientResized(w, h, s); });
 }
 
 void THeadlessWindow::Resize(float width, float height, float scale) {
-  if (std::isfinite(scale) && scale > 0) FScale = scale;
   if (std::isfinite(width) && std::isfinite(height)) {
-    FWidth = std::max(width, 0.0f);
-    FHeight = std::max(height, 0.0f);
+    FAskedWidth = std::max(width, 0.0f);
+    FAskedHeight = std::max(height, 0.0f);
   }
-  ReportSize();
+  ReportSize(FAskedWidth, FAskedHeight, scale);
 }
 
-void THeadlessWindow::Invalidate(const fmx::TRectF& rect) {
-  fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  if (clipped.IsEmpty()) return;
-  fmx::TDirtyRegion region;
-  for (const auto& r : FDirty) region.Add(r);
-  region.Add(fmx::SnapToPixels(clipped, FScale));
-  FDirty = region.Take();
-}
+void THeadlessWindow::Invalidate(const fmx::TRectF& rect) { FBackingStore.Invalidate(rect); }
 
-fmx::TRectF THeadlessWindow::PendingArea() const {
-  fmx::TRectF area;
-  for (const auto& r : FDirty) area = area.Union(r);
-  return area;
-}
+fmx::TRectF THeadlessWindow::PendingArea() const { return FBackingStore.DirtyArea(); }
 
 fmx::TRectF THeadlessWindow::LastPaintedArea() const {
   fmx::TRectF area;
@@ -88,25 +94,15 @@ const fmx::TBitmapData& THeadlessWindow::Render() {
   // a moment later.
   for (int pass = 0; pass < 4; ++pass) {
     FPlatform.Loop().RunQueued();
-    if (FDirty.empty()) break;
+    if (!FBackingStore.HasDirty()) break;
     PaintDirty();
   }
   return *FStore;
 }
 
 void THeadlessWindow::PaintDirty() {
-  if (FDirty.empty() || FStore->Width() == 0 || FStore->Height() == 0) {
-    FDirty.clear();
-    return;
-  }
-  // What a paint itself invalidates is dropped, as it is already painted.
-  const std::vector<fmx::TRectF> dirty = FDirty;
-  FPlatform.Raster().Paint(*FStore, FScale, dirty, FPlatform.DefaultFontFamily(),
-                           [&](fmx::TCanvas& canvas, const fmx::TRectF& rect) {
-                             rtl::RunGuarded([&] { FHost.PaintWindow(canvas, rect); });
-                             FLastPainted.push_back(rect);
-                           });
-  FDirty.clear();
+  TDevice device(*this);
+  FBackingStore.Paint(device);
 }
 
 fmx::TAlphaColor THeadlessWindow::PixelAt(int x, int y) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fmx/backing_store.h"
 #include "fmx/platform.h"
 
 namespace headless {
@@ -27,10 +28,10 @@ public:
   void Show() override;
   void Hide() override;
   void Invalidate(const fmx::TRectF& rect) override;
-  float Scale() const override { return FScale; }
+  float Scale() const override { return FBackingStore.Scale(); }
 
   const std::string& Caption() const { return FCaption; }
-  fmx::TSizeF ClientSize() const { return {FWidth, FHeight}; }
+  fmx::TSizeF ClientSize() const { return {FBackingStore.Width(), FBackingStore.Height()}; }
   bool Visible() const { return FVisible; }
   fmx::TWindowKind Kind() const { return FKind; }
   fmx::IPlatformWindow* Owner() const { return FOwner; }
@@ -71,7 +72,8 @@ public:
   void RequestClose();
 
 private:
-  void ReportSize();
+  class TDevice;
+  void ReportSize(float width, float height, float scale);
   void PaintDirty();
   void Pointer(fmx::TPointerEvent::TKind kind, float x, float y, fmx::TMouseButton button, float wheel);
 
@@ -80,13 +82,13 @@ private:
   fmx::TWindowKind FKind;
   fmx::IPlatformWindow* FOwner;
   std::string FCaption;
-  float FWidth = 0;
-  float FHeight = 0;
-  float FScale = 1;
+  // The size asked for, reported once shown.
+  float FAskedWidth = 0;
+  float FAskedHeight = 0;
   bool FVisible = false;
   bool FSizeReported = false;
+  fmx::TBackingStore FBackingStore;
   std::unique_ptr<fmx::TBitmapData> FStore;
-  std::vector<fmx::TRectF> FDirty;
   std::vector<fmx::TRectF> FLastPainted;
 };
 

@@ -1,6 +1,7 @@
-// The user's decimal separator on Windows. mingw's C++ library knows no
-// locale but "C", so std::locale cannot read it: ask the system, which also
-// honours the separator the user set in the regional settings.
+// The user's decimal separator on Windows, registered with the run-time
+// library. mingw's C++ library knows no locale but "C", so std::locale
+// cannot read it: ask the system, which also honours the separator the user
+// set in the regional settings.
 
 #include <windows.h>
 
@@ -8,7 +9,7 @@
 
 #include "rtl/format.h"
 
-namespace rtl {
+namespace win_locale {
 
 namespace {
 
@@ -40,15 +41,16 @@ std::wstring WindowsLocaleName(const std::string& posixName) {
   return name;
 }
 
-}  // namespace
+char32_t UserSeparator() { return SeparatorOf(LOCALE_NAME_USER_DEFAULT); }
 
-void InitFormatSettingsFromLocale() { FormatSettings.DecimalSeparator = SeparatorOf(LOCALE_NAME_USER_DEFAULT); }
-
-char32_t LocaleDecimalSeparator(const char* localeName) {
-  if (!localeName) return U'.';
+char32_t NamedSeparator(const char* localeName) {
   std::wstring name = WindowsLocaleName(localeName);
   if (name.empty() || name == L"C" || name == L"POSIX" || !IsValidLocaleName(name.c_str())) return U'.';
   return SeparatorOf(name.c_str());
 }
 
-}  // namespace rtl
+const bool registered = rtl::RegisterLocaleReader({UserSeparator, NamedSeparator});
+
+}  // namespace
+
+}  // namespace win_locale

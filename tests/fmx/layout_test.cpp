@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TArrangeCase {
   std::vector<TAlignItem> Items;
   std::vector<TRectF> Expected;
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const TArrangeCase& c, std::ostream* out) { *out << c.Name; }
 
 class Arrange : public ::testing::TestWithParam<TArrangeCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "fmx/style_book.h"
@@ -79,6 +80,9 @@ struct TMalformed {
   std::string Text;
   std::string Message;  // the whole message of the read error
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const TMalformed& c, std::ostream* out) { *out << c.Name; }
 
 class MalformedStyleSet : public ::testing::TestWithParam<TMalformed> {};
 

@@ -67,7 +67,7 @@ TEST_F(LocationComponent, RaisesOnlyWhenThePositionMoves) {
   EXPECT_EQ(fake->Starts, 1);
 
   fake->Report(48.8566, 2.3522, 35);
-  fake->Report(48.8566, 2.3522, 36);  // same position, new altitude: no event
+  fake->Report(48.8566, 2.3522, 35);  // the same position again: no event
   fake->Report(48.8567, 2.3522, 36);
   fake->Report(NAN, 2.0, 0);  // not a position
   ASSERT_EQ(events.size(), 2u);
@@ -85,6 +85,38 @@ TEST_F(LocationComponent, RaisesOnlyWhenThePositionMoves) {
   component.SetActive(true);  // a new start reports the same place again
   fake->Report(10, 10, 0);
   EXPECT_EQ(events.size(), 3u);
+}
+
+// The altitude is part of the position: lblAltitude must not go stale at a
+// fixed telescope whose receiver keeps its latitude and longitude.
+TEST_F(LocationComponent, AnAltitudeChangeAloneIsANewPosition) {
+  struct TCase {
+    const char* Name;
+    double Before, After;
+    bool Raised;
+  } cases[] = {
+      {"altitude settles", 35, 36.5, true},
+      {"altitude found", NAN, 35, true},
+      {"altitude lost", 35, NAN, true},
+      {"altitude absurd, so unknown", 35, 1e9, true},
+      {"same altitude", 35, 35, false},
+      {"still unknown", NAN, NAN, false},
+      {"unknown, then absurd", NAN, 1e9, false},
+  };
+  TFakeLocationSensor* fake = nullptr;
+  sensors::TSensorManager::Current().AddSource(std::make_unique<TFakeSource>(&fake));
+  sensors::TLocationSensor component(nullptr);
+  int events = 0;
+  component.SetOnLocationChanged([&](rtl::TObject*, const TLocationCoord2D&, const TLocationCoord2D&) { ++events; });
+  component.SetActive(true);
+  ASSERT_NE(fake, nullptr);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fake->Report(48.8566, 2.3522, c.Before);
+    const int before = events;
+    fake->Report(48.8566, 2.3522, c.After);
+    EXPECT_EQ(events - before, c.Raised ? 1 : 0);
+  }
 }
 
 // The one check every source's reports pass: what is not a place on Earth

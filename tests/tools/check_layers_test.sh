@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layering check fails on each kind of crossing and passes a clean tree:
 # each case lays out a small source tree, one file of which holds the line
-# given, and runs the check on it.
+# given (a CMakeLists.txt's '#' line is a comment), and runs the check on it.
 #   check_layers_test.sh CHECK-LAYERS.SH
 set -uo pipefail
 check=$1
@@ -15,6 +15,8 @@ case_() {
   tree=$work/$RANDOM$RANDOM
   mkdir -p "$tree"/{rtl,fmx,sensors,media,ui,app,backends/cairo,backends/headless,backends/linux/gtk}
   echo '#include <string>' >"$tree/rtl/base.h"
+  echo 'add_library(veloria_rtl STATIC base.cpp)' >"$tree/rtl/CMakeLists.txt"
+  echo 'add_library(veloria_headless STATIC window.cpp)' >"$tree/backends/headless/CMakeLists.txt"
   mkdir -p "$(dirname "$tree/$file")"
   printf '#pragma once\n%s\n' "$line" >>"$tree/$file"
   if bash "$check" "$tree" >"$work/out" 2>&1; then result=pass; else result=fail; fi
@@ -41,6 +43,10 @@ case_ fail backends/headless/window.cpp '#include "backends/linux/gtk/window.h"'
 case_ fail backends/cairo/canvas.cpp '#include "backends/headless/loop.h"'
 case_ fail backends/linux/gtk/window.cpp '#include "ui/principale.h"'
 case_ fail app/main.cpp '#include "principale.h"'
+case_ pass rtl/CMakeLists.txt 'target_sources(veloria_rtl PRIVATE user_locale.cpp)'
+case_ pass backends/headless/CMakeLists.txt 'target_sources(veloria_headless PRIVATE loop.cpp)'
+case_ fail backends/linux/gtk/CMakeLists.txt 'target_sources(veloria_rtl PRIVATE locale.cpp)'
+case_ fail backends/headless/CMakeLists.txt '  target_sources( veloria_rtl PRIVATE locale.cpp)'
 
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: the layering check catches every kind of crossing"
+echo "PASS: the layering check catches every kind of crossing, in the sources and in the build"

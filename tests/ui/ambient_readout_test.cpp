@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "tests/ui/window_harness.h"
@@ -94,6 +95,9 @@ struct TReadoutCase {
   const char* PressureText;
   const char* HumidityText;
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const TReadoutCase& c, std::ostream* out) { *out << c.Name; }
 
 class AmbientReadout : public ::testing::TestWithParam<TReadoutCase> {};
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 
 #include "ui/angle_text.h"
 
@@ -11,6 +13,9 @@ struct TAngleCase {
   double Degrees;
   const char* Text;
 };
+
+// ctest names each case after how it prints: by its angle, not its bytes.
+void PrintTo(const TAngleCase& c, std::ostream* out) { *out << std::setprecision(10) << c.Degrees; }
 
 class AngleText : public ::testing::TestWithParam<TAngleCase> {};
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ struct THandlerErrorCase {
   std::function<void()> Raise;
   std::vector<std::string> Dialogs;
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const THandlerErrorCase& c, std::ostream* out) { *out << c.Name; }
 
 class HandlerErrors : public ::testing::TestWithParam<THandlerErrorCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "tests/ui/window_harness.h"
@@ -17,6 +18,9 @@ struct TPositionCase {
   const char* LongitudeText;
   const char* AltitudeText;
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const TPositionCase& c, std::ostream* out) { *out << c.Name; }
 
 class PositionReadout : public ::testing::TestWithParam<TPositionCase> {};
 
@@ -99,9 +103,13 @@ TEST(PositionReadoutSwitch, RepeatedPositionsRaiseNothingAndOffKeepsTheTexts) {
     gps->Report(48.8566, 2.3522, 35);
     h.Platform.Loop().RunQueued();
     h.Form->lblAltitude->SetText("marque");
-    gps->Report(48.8566, 2.3522, 99);  // same place: no event, texts untouched
+    gps->Report(48.8566, 2.3522, 35);  // the same position: no event, texts untouched
     h.Platform.Loop().RunQueued();
     EXPECT_EQ(h.Form->lblAltitude->Text(), "marque");
+    gps->Report(48.8566, 2.3522, 99);  // the altitude alone changed: a new position
+    h.Platform.Loop().RunQueued();
+    EXPECT_EQ(h.Form->lblAltitude->Text(), "Altitude :  99.00 m");
+    h.Form->lblAltitude->SetText("marque");
 
     TWindowHarness::ClickOn(window, *h.Form->swGPS);
     EXPECT_FALSE(h.Form->LocationSensor->Active());

@@ -30,35 +30,42 @@ struct TAddress {
   socklen_t Length;
 };
 
-std::vector<TAddress> Resolve(const std::string& host, const std::string& port) {
-  // "localhost" is this machine's loopback, whatever /etc/hosts and the
-  // name service say (a minimal system may have neither): asking them could
-  // block on DNS or find nothing.
+std::vector<TAddress> ToAddresses(const rtl::THostAddresses& found) {
+  std::vector<TAddress> addresses;
+  for (const rtl::THostAddress& bytes : found) {
+    TAddress address{};
+    if (bytes.empty() || bytes.size() > sizeof address.Storage) continue;
+    std::copy(bytes.begin(), bytes.end(), reinterpret_cast<unsigned char*>(&address.Storage));
+    address.Length = static_cast<socklen_t>(bytes.size());
+    addresses.push_back(address);
+  }
+  return addresses;
+}
+
+// The addresses of a host written as numbers, found without asking any name
+// service (so never blocking); false for a name. "localhost" is this
+// machine's loopback, whatever /etc/hosts and the name service say (a
+// minimal system may have neither).
+bool NumericAddresses(const std::string& host, const std::string& port, std::vector<TAddress>& addresses) {
   if (host == "localhost") {
-    std::vector<TAddress> loopback;
-    for (const char* numeric : {"127.0.0.1", "::1"}) {
-      std::vector<TAddress> one = Resolve(numeric, port);
-      loopback.insert(loopback.end(), one.begin(), one.end());
-    }
-    return loopback;
+    for (const char* numeric : {"127.0.0.1", "::1"}) NumericAddresses(numeric, port, addresses);
+    return true;
   }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
-  if (host.find_first_not_of("0123456789.:abcdefABCDEF") == std::string::npos) hints.ai_flags |= AI_NUMERICHOST;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
   addrinfo* list = nullptr;
-  std::vector<TAddress> addresses;
-  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return addresses;
+  if (getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return false;
+  rtl::THostAddresses found;
   for (addrinfo* a = list; a; a = a->ai_next) {
-    TAddress address{};
-    std::copy_n(reinterpret_cast<const unsigned char*>(a->ai_addr), a->ai_addrlen,
-                reinterpret_cast<unsigned char*>(&address.Storage));
-    address.Length = a->ai_addrlen;
-    addresses.push_back(address);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(a->ai_addr);
+    found.emplace_back(bytes, bytes + a->ai_addrlen);
   }
   freeaddrinfo(list);
-  return addresses;
+  const std::vector<TAddress> more = ToAddresses(found);
+  addresses.insert(addresses.end(), more.begin(), more.end());
+  return true;
 }
 
 }  // namespace
@@ -73,12 +80,12 @@ TGpsdLocationSensor::TGpsdLocationSensor(std::string host, std::string port)
     : FHost(std::move(host)), FPort(std::move(port)) {}
 
 TGpsdLocationSensor::~TGpsdLocationSensor() {
-  if (FDescriptor >= 0 || FRetry || FAnswerWait) DoStop();
+  if (FDescriptor >= 0 || FRetry || FAnswerWait || FLookup) DoStop();
 }
 
 sensors::TSensorState TGpsdLocationSensor::State() const {
-  if (FStreaming) return sensors::TSensorState::Ready;
-  return Started() ? sensors::TSensorState::NoData : sensors::TSensorState::Ready;
+  if (!Started()) return sensors::TSensorState::Ready;
+  return FStreaming ? sensors::TSensorState::Ready : sensors::TSensorState::NoData;
 }
 
 void TGpsdLocationSensor::DoStart() {
@@ -92,12 +99,27 @@ void TGpsdLocationSensor::DoStop() {
   Disconnect();
 }
 
+// A name is looked up off the loop, as a name server may take seconds to
+// answer or give up.
 void TGpsdLocationSensor::Connect() {
   FAttempt = std::make_unique<TAttempt>();
-  FAttempt->Addresses = Resolve(FHost, FPort);
+  if (NumericAddresses(FHost, FPort, FAttempt->Addresses)) {
+    Attempt();
+    return;
+  }
+  Trace("lookup");
+  FLookup = rtl::MainThread().ResolveHost(FHost, FPort, [this](rtl::THostAddresses found) {
+    FLookup = 0;
+    FAttempt->Addresses = ToAddresses(found);
+    Attempt();
+  });
+}
+
+void TGpsdLocationSensor::Attempt() {
   Trace("connect", long(FAttempt->Addresses.size()));
   CancelAnswerWait();
-  FAnswerWait = rtl::MainThread().AddTimeout(AnswerTimeoutMs, [this] {
+  FAnswerWait = rtl::MainThread().AddOneShot(AnswerTimeoutMs, [this] {
+    FAnswerWait = 0;
     Trace("no-answer");
     Disconnect();
     ScheduleRetry();
@@ -207,6 +229,8 @@ void TGpsdLocationSensor::HandleLine(const std::string& line) {
 void TGpsdLocationSensor::Disconnect() {
   Trace("disconnect", FDescriptor);
   CancelAnswerWait();
+  if (FLookup) rtl::MainThread().Remove(FLookup);
+  FLookup = 0;
   ++FSession;
   FStreaming = false;
   FGreeted = false;
@@ -221,8 +245,8 @@ void TGpsdLocationSensor::Disconnect() {
 void TGpsdLocationSensor::ScheduleRetry() {
   Trace("retry-in-ms", long(FRetryMs));
   CancelRetry();
-  FRetry = rtl::MainThread().AddTimeout(FRetryMs, [this] {
-    CancelRetry();
+  FRetry = rtl::MainThread().AddOneShot(FRetryMs, [this] {
+    FRetry = 0;
     Connect();
   });
   FRetryMs = std::min(FRetryMs * 2, LongestRetryMs);

@@ -1,7 +1,8 @@
 #pragma once
 // A location sensor fed by a gpsd daemon over its JSON protocol.
 //
-// Nothing here ever waits on the peer: the connection is non-blocking and
+// Nothing here ever waits on the peer: a host name is looked up off the
+// loop, the connection is non-blocking and
 // read in the loop, a wake-up handles at most ReadBudget bytes, and a line
 // longer than MaxLineBytes is dropped, so whatever answers on gpsd's port
 // (gpsd itself, or any local process that took the port) cannot hold the
@@ -36,7 +37,8 @@ public:
 
   // True once gpsd has acknowledged the watch: positions flow from then on.
   bool Streaming() const { return FStreaming; }
-  // Ready while streaming, NoData while started without gpsd.
+  // NoData while started and not streaming (no gpsd yet, or a lost one);
+  // otherwise Ready, as any sensor that can be started.
   sensors::TSensorState State() const override;
 
 protected:
@@ -47,6 +49,8 @@ private:
   struct TAttempt;
 
   void Connect();
+  // Tries the attempt's addresses in turn, within AnswerTimeoutMs.
+  void Attempt();
   void TryNextAddress();
   void OnReadable();
   bool Greet();
@@ -67,6 +71,7 @@ private:
   std::array<char, 16 * 1024> FChunk{};
   rtl::TLoopSource FRetry = 0;
   rtl::TLoopSource FAnswerWait = 0;
+  rtl::TLoopSource FLookup = 0;
   unsigned FRetryMs = FirstRetryMs;
   // Bumped whenever the connection closes, so a read loop notices that an
   // event handler stopped the sensor under it.

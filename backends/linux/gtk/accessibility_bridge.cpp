@@ -48,7 +48,7 @@ TAccessibilityBridge::TAccessibilityBridge(TAccessible& root, GtkOverlay* overla
 }
 
 TAccessibilityBridge::~TAccessibilityBridge() {
-  if (FActionIdle) g_source_remove(FActionIdle);
+  if (FActionCall && rtl::HasMainThread()) rtl::MainThread().Remove(FActionCall);
   if (FRoot) FRoot->SetListener(nullptr);
   // GTK may keep a proxy alive a while; it must not call back.
   for (auto& [object, node] : FNodes) DetachProxy(node.Proxy);
@@ -270,17 +270,12 @@ void TAccessibilityBridge::FocusCurrent(TAccessible& object) {
 // answer until it closed.
 void TAccessibilityBridge::ActionRequested(TAccessible* object, fmx::TAccessibleAction action) {
   FRequested.emplace_back(object, action);
-  if (FActionIdle) return;
-  FActionIdle = g_idle_add(
-      [](gpointer self) -> gboolean {
-        static_cast<TAccessibilityBridge*>(self)->RunRequestedActions();
-        return G_SOURCE_REMOVE;
-      },
-      this);
+  if (FActionCall) return;
+  FActionCall = rtl::MainThread().QueueCancellable([this] { RunRequestedActions(); }, rtl::TQueuePriority::Normal);
 }
 
 void TAccessibilityBridge::RunRequestedActions() {
-  FActionIdle = 0;
+  FActionCall = 0;
   const auto requested = std::move(FRequested);
   FRequested.clear();
   for (const auto& [object, action] : requested) {

@@ -15,6 +15,7 @@
 
 #include "backends/linux/gtk/accessible_proxy.h"
 #include "fmx/accessibility.h"
+#include "rtl/main_thread.h"
 
 namespace linux_gtk {
 
@@ -67,7 +68,7 @@ private:
   float FScale = 1;
   std::unordered_map<fmx::TAccessible*, TNode> FNodes;
   std::vector<std::pair<fmx::TAccessible*, fmx::TAccessibleAction>> FRequested;
-  guint FActionIdle = 0;
+  rtl::TLoopSource FActionCall = 0;
 };
 
 }  // namespace linux_gtk

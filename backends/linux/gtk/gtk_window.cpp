@@ -9,7 +9,6 @@
 #include "backends/linux/gtk/accessibility_bridge.h"
 #include "backends/linux/gtk/gtk_platform.h"
 #include "backends/linux/gtk/snapshot_area.h"
-#include "fmx/objects.h"
 
 namespace linux_gtk {
 
@@ -83,11 +82,11 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
       FKind(kind),
       FFontFamily(std::move(fontFamily)),
       FDrawingCache(drawingCache),
-      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")),
       FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
       FWindow(NewWindow(host)),
       FArea(NewSnapshotArea(OnSnapshot, this)),
-      FSettings(gtk_settings_get_default()) {
+      FSettings(gtk_settings_get_default()),
+      FBackingStore(host) {
   // The window is ours to destroy, not GTK's when it is closed.
   g_object_ref_sink(FWindow);
   if (AccessibilityWanted(host)) {
@@ -132,7 +131,10 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
 
 TGtkWindow::~TGtkWindow() {
   FAccessibility.reset();
-  if (FPaintIdle) g_source_remove(FPaintIdle);
+  if (rtl::HasMainThread()) {
+    if (FPaintCall) rtl::MainThread().Remove(FPaintCall);
+    if (FReleaseCall) rtl::MainThread().Remove(FReleaseCall);
+  }
   g_signal_handlers_disconnect_by_data(FSettings, this);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
@@ -175,22 +177,18 @@ void TGtkWindow::Show() {
 void TGtkWindow::Hide() { gtk_widget_set_visible(FWindow, FALSE); }
 
 void TGtkWindow::Invalidate(const fmx::TRectF& rect) {
-  const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  if (clipped.IsEmpty()) return;
-  FDirty.Add(fmx::SnapToPixels(clipped, Scale()));
-  SchedulePaint();
+  if (!FBackingStore.Invalidate(rect).IsEmpty()) SchedulePaint();
 }
 
 void TGtkWindow::SchedulePaint() {
   // Before GTK's own layout and drawing, so the frame shows the new pixels.
-  if (!FPaintIdle) FPaintIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE + 10, OnPaintIdle, this, nullptr);
-}
-
-gboolean TGtkWindow::OnPaintIdle(gpointer self) {
-  auto* w = static_cast<TGtkWindow*>(self);
-  w->FPaintIdle = 0;
-  w->Flush();
-  return G_SOURCE_REMOVE;
+  if (FPaintCall) return;
+  FPaintCall = rtl::MainThread().QueueCancellable(
+      [this] {
+        FPaintCall = 0;
+        Flush();
+      },
+      rtl::TQueuePriority::BeforeFrame);
 }
 
 void TGtkWindow::UpdateScale() {
@@ -209,46 +207,41 @@ void TGtkWindow::Reallocate(int w, int h) {
   if (FStore && Scale() == before && cairo_image_surface_get_width(FStore) == w * FWindowScale &&
       cairo_image_surface_get_height(FStore) == h * FWindowScale)
     return;
-  FWidth = static_cast<float>(w) / FTextScale;
-  FHeight = static_cast<float>(h) / FTextScale;
   if (FStore) cairo_surface_destroy(FStore);
   FStore = NewStore(w * FWindowScale, h * FWindowScale);
   FTiles.Resize(w * FWindowScale, h * FWindowScale);
-  FDirty.Clear();
-  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, Scale()); });
+  FBackingStore.Resize(static_cast<float>(w) / FTextScale, static_cast<float>(h) / FTextScale, Scale());
+  rtl::RunGuarded([&] { FHost.ClientResized(FBackingStore.Width(), FBackingStore.Height(), Scale()); });
   // Painted now, inside GTK's layout: this very frame shows the new size.
-  FDirty.Clear();
-  FDirty.Add(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  FBackingStore.InvalidateAll();
   Flush();
 }
 
-void TGtkWindow::Flush() {
-  if (FPainting || !FStore || FDirty.IsEmpty()) return;
-  FFrameTrace.WorkStarted();
-  FPainting = true;
-  const float scale = Scale();
-  cairo_t* cr = cairo_create(FStore);
-  for (const fmx::TRectF& dirty : FDirty.Take()) {
-    cairo_save(cr);
-    cairo_rectangle(cr, dirty.Left * scale, dirty.Top * scale, dirty.Width() * scale, dirty.Height() * scale);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    {
-      cairo_backend::TCairoCanvas canvas(cr, scale, FFontFamily, FDrawingCache);
-      rtl::RunGuarded([&] { FHost.PaintWindow(canvas, dirty); });
-    }
-    cairo_restore(cr);
-    FTiles.Changed(dirty.Left * scale, dirty.Top * scale, dirty.Right * scale, dirty.Bottom * scale);
-    FRepaintedArea += static_cast<double>(dirty.Width()) * dirty.Height();
-    if (FTraceRepaint)
-      std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", dirty.Left, dirty.Top, dirty.Width(),
-                   dirty.Height());
+// Paints into the window's image surface; GTK's next frame shows the tiles
+// that the painted rectangles touch, and only those change on screen.
+class TGtkWindow::TDevice : public fmx::IBackingStoreDevice {
+public:
+  explicit TDevice(TGtkWindow& window) : FWindow(window) {}
+  void PaintRects(const std::vector<fmx::TRectF>& rects, float scale,
+                  const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
+    cairo_backend::PaintClearedRects(FWindow.FStore, scale, rects, FWindow.FFontFamily, FWindow.FDrawingCache, paint);
   }
-  cairo_destroy(cr);
-  FPainting = false;
-  gtk_widget_queue_draw(FArea);
+  void Flush(const std::vector<fmx::TRectF>& rects) override {
+    const float scale = FWindow.Scale();
+    for (const fmx::TRectF& r : rects)
+      FWindow.FTiles.Changed(r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale);
+    gtk_widget_queue_draw(FWindow.FArea);
+  }
+
+private:
+  TGtkWindow& FWindow;
+};
+
+void TGtkWindow::Flush() {
+  if (!FStore) return;
+  if (FBackingStore.HasDirty()) FFrameTrace.WorkStarted();
+  TDevice device(*this);
+  FBackingStore.Paint(device);
 }
 
 cairo_surface_t* TGtkWindow::NewStore(int w, int h) {
@@ -272,16 +265,10 @@ void TGtkWindow::OnSnapshot(GtkSnapshot* snapshot, gpointer self) {
   // a stale frame.
   w->Flush();
   w->FTiles.Snapshot(snapshot, w->FStore, w->FWindowScale);
-  if (w->FFirstFrame) {
-    w->FFirstFrame = false;
-    if (w->FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
-  }
-  // The first frame that shows the whole window, images included.
-  if (w->FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
-    w->FFirstCompleteFrame = false;
-    if (w->FTraceStartup)
-      std::fprintf(stderr, "veloria-first-complete-frame %lld\n", static_cast<long long>(g_get_real_time() / 1000));
-  }
+  const fmx::TFrameMarks marks = w->FBackingStore.FrameShown();
+  const long long now = static_cast<long long>(g_get_real_time() / 1000);
+  if (w->FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", now);
+  if (w->FTraceStartup && marks.FirstComplete) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", now);
 }
 
 void TGtkWindow::OnResize(GtkDrawingArea*, int, int, gpointer self) {
@@ -290,14 +277,12 @@ void TGtkWindow::OnResize(GtkDrawingArea*, int, int, gpointer self) {
   if (w->FReleaseSize) {
     w->FReleaseSize = false;
     // Outside the layout pass that reported the size.
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer area) -> gboolean {
-          gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), 0);
-          gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), 0);
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(w->FArea), g_object_unref);
+    if (!w->FReleaseCall)
+      w->FReleaseCall = rtl::MainThread().QueueCancellable([w] {
+        w->FReleaseCall = 0;
+        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(w->FArea), 0);
+        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(w->FArea), 0);
+      }, rtl::TQueuePriority::Normal);
   }
 }
 

@@ -12,8 +12,9 @@
 #include "backends/cairo/drawing_cache.h"
 #include "backends/linux/gtk/frame_trace.h"
 #include "backends/linux/gtk/screen_tiles.h"
-#include "fmx/dirty_region.h"
+#include "fmx/backing_store.h"
 #include "fmx/platform.h"
+#include "rtl/main_thread.h"
 
 namespace linux_gtk {
 
@@ -37,7 +38,7 @@ public:
 
   GtkWindow* Native() const { return GTK_WINDOW(FWindow); }
   // Logical area repainted so far (sum of the painted rectangles).
-  double RepaintedArea() const { return FRepaintedArea; }
+  double RepaintedArea() const { return FBackingStore.RepaintedArea(); }
   // The bridge to assistive technology; nullptr when the host offers no
   // accessible tree or the user turned GTK's accessibility off.
   TAccessibilityBridge* Accessibility() const { return FAccessibility.get(); }
@@ -54,8 +55,8 @@ private:
   // A store of w × h device pixels, reusing the memory of the last one when
   // it fits and is not far too large.
   cairo_surface_t* NewStore(int w, int h);
-  static gboolean OnPaintIdle(gpointer self);
 
+  class TDevice;
   void UpdateScale();
   // Recreates the backing store for the area's size (GTK units) and scale,
   // tells the host, and repaints it whole; nothing when neither changed.
@@ -72,7 +73,6 @@ private:
   cairo_backend::TDrawingCache& FDrawingCache;
   // Traces for the end-to-end tests and benchmarks, read from the
   // environment (VELORIA_TRACE_REPAINT, VELORIA_TRACE_STARTUP set to 1).
-  const bool FTraceRepaint;
   const bool FTraceStartup;
   GtkWidget* FWindow;
   GtkWidget* FArea;
@@ -84,18 +84,13 @@ private:
   std::unique_ptr<unsigned char[]> FStoreMemory;
   std::size_t FStoreCapacity = 0;
   TScreenTiles FTiles;
-  fmx::TDirtyRegion FDirty;
-  guint FPaintIdle = 0;
-  float FWidth = 0;   // logical units
-  float FHeight = 0;
+  fmx::TBackingStore FBackingStore;
+  rtl::TLoopSource FPaintCall = 0;
+  rtl::TLoopSource FReleaseCall = 0;
   int FWindowScale = 1;
   float FTextScale = 1;
-  bool FPainting = false;
   bool FReleaseSize = false;
-  bool FFirstFrame = true;
   TFrameTrace FFrameTrace{FWindow};
-  bool FFirstCompleteFrame = true;
-  double FRepaintedArea = 0;
 };
 
 }  // namespace linux_gtk

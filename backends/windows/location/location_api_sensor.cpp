@@ -102,8 +102,8 @@ void TLocationApiSensor::Register() {
 
 void TLocationApiSensor::ScheduleRetry() {
   CancelRetry();
-  FRetry = rtl::MainThread().AddTimeout(RetryMs, [this] {
-    CancelRetry();
+  FRetry = rtl::MainThread().AddOneShot(RetryMs, [this] {
+    FRetry = 0;
     Register();
   });
 }

@@ -9,7 +9,7 @@ constexpr UINT WM_RUN_QUEUED = WM_APP + 1;
 const wchar_t* const LoopClass = L"VeloriaLoop";
 }  // namespace
 
-TWin32Loop::TWin32Loop() {
+TWin32Loop::TWin32Loop() : FLookups(*this, ResolveWithSystem) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
@@ -40,38 +40,68 @@ LRESULT CALLBACK TWin32Loop::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void TWin32Loop::Queue(std::function<void()> callback) {
+void TWin32Loop::Enqueue(std::deque<TQueued>& queue, rtl::TLoopSource id, std::function<void()> callback) {
   std::lock_guard<std::mutex> lock(FQueueLock);
-  FQueue.push_back(std::move(callback));
+  queue.push_back({id, std::move(callback)});
   // One wake-up message however many callbacks wait behind it.
   if (!FWakePosted) FWakePosted = PostMessageW(FWindow, WM_RUN_QUEUED, 0, 0) != 0;
 }
 
-void TWin32Loop::RunQueued() {
-  std::vector<std::function<void()>> batch;
-  {
-    std::lock_guard<std::mutex> lock(FQueueLock);
-    batch.swap(FQueue);
-    FWakePosted = false;
-  }
-  for (auto& callback : batch) rtl::RunGuarded(callback);
+void TWin32Loop::Queue(std::function<void()> callback) { Enqueue(FQueue, 0, std::move(callback)); }
+
+rtl::TLoopSource TWin32Loop::QueueCancellable(std::function<void()> callback, rtl::TQueuePriority priority) {
+  const rtl::TLoopSource id = FNextId++;
+  FLiveQueued.insert(id);
+  Enqueue(priority == rtl::TQueuePriority::BeforeFrame ? FBeforeFrame : FQueue, id, std::move(callback));
+  return id;
 }
 
-rtl::TLoopSource TWin32Loop::AddTimeout(unsigned intervalMs, std::function<void()> callback) {
+// What was queued before this wake-up, BeforeFrame first; what these calls
+// queue waits for the next one, so that the window's messages get a turn.
+void TWin32Loop::RunQueued() {
+  std::deque<TQueued> batch;
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    batch.swap(FBeforeFrame);
+    for (auto& queued : FQueue) batch.push_back(std::move(queued));
+    FQueue.clear();
+    FWakePosted = false;
+  }
+  for (auto& queued : batch)
+    if (!queued.Id || FLiveQueued.erase(queued.Id)) rtl::RunGuarded(queued.Callback);
+}
+
+rtl::TLoopSource TWin32Loop::AddTimer(unsigned intervalMs, std::function<void()> callback, bool once) {
   const rtl::TLoopSource id = FNextId++;
   if (!SetTimer(FWindow, static_cast<UINT_PTR>(id), intervalMs < USER_TIMER_MINIMUM ? USER_TIMER_MINIMUM : intervalMs,
                 nullptr))
     throw rtl::Exception("le système refuse une minuterie");
-  FTimers[id] = std::move(callback);
+  FTimers[id] = {std::move(callback), once};
   return id;
+}
+
+rtl::TLoopSource TWin32Loop::AddTimeout(unsigned intervalMs, std::function<void()> callback) {
+  return AddTimer(intervalMs, std::move(callback), false);
+}
+
+rtl::TLoopSource TWin32Loop::AddOneShot(unsigned delayMs, std::function<void()> callback) {
+  return AddTimer(delayMs, std::move(callback), true);
 }
 
 void TWin32Loop::FireTimer(UINT_PTR id) {
   auto it = FTimers.find(static_cast<rtl::TLoopSource>(id));
   if (it == FTimers.end()) return;
   // Copied: the callback may remove its own timer.
-  auto callback = it->second;
+  auto callback = it->second.Callback;
+  if (it->second.Once) Remove(it->first);
   rtl::RunGuarded(callback);
+}
+
+rtl::TLoopSource TWin32Loop::ResolveHost(const std::string& host, const std::string& port,
+                                         std::function<void(rtl::THostAddresses)> onResolved) {
+  const rtl::TLoopSource id = FNextId++;
+  FLookups.Start(id, host, port, std::move(onResolved));
+  return id;
 }
 
 rtl::TLoopSource TWin32Loop::WatchDescriptor(rtl::TNativeDescriptor descriptor, std::function<void()> onReady) {
@@ -87,6 +117,8 @@ rtl::TLoopSource TWin32Loop::WatchDescriptor(rtl::TNativeDescriptor descriptor, 
 void TWin32Loop::Remove(rtl::TLoopSource source) {
   if (FTimers.erase(source)) KillTimer(FWindow, static_cast<UINT_PTR>(source));
   FWatches.erase(source);
+  FLiveQueued.erase(source);
+  FLookups.Cancel(source);
 }
 
 void TWin32Loop::Iterate() {

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "backends/windows/direct2d/d2d_factories.h"
-#include "fmx/objects.h"
 #include "rtl/exception.h"
 
 namespace win32 {
@@ -62,29 +61,6 @@ long long UnixMilliseconds() {
   return static_cast<long long>((t - 116444736000000000ull) / 10000);
 }
 
-int DeviceLength(float logical, float scale) {
-  const float v = std::ceil(logical * scale - 1e-3f);
-  return std::isfinite(v) && v > 0 ? static_cast<int>(std::min(v, 16384.0f)) : 0;
-}
-
-// The dirty rectangle widened to whole device pixels, in logical units.
-fmx::TRectF SnapToPixels(const fmx::TRectF& r, float scale) {
-  return {std::floor(r.Left * scale) / scale, std::floor(r.Top * scale) / scale, std::ceil(r.Right * scale) / scale,
-          std::ceil(r.Bottom * scale) / scale};
-}
-
-void AddDirty(std::vector<fmx::TRectF>& dirty, const fmx::TRectF& r) {
-  for (auto& d : dirty)
-    if (d.Intersect(r) == r) return;
-  dirty.push_back(r);
-  // Many small rectangles cost more to paint one by one than their union.
-  if (dirty.size() > 8) {
-    fmx::TRectF all;
-    for (auto& d : dirty) all = all.Union(d);
-    dirty.assign(1, all);
-  }
-}
-
 }  // namespace
 
 void InitWindowing() {
@@ -111,7 +87,8 @@ TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32
       FOwner(owner),
       FFontFamily(std::move(fontFamily)),
       FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
-      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")) {
+      FTraceRepaint(EnvFlag("VELORIA_TRACE_REPAINT")),
+      FBackingStore(host) {
   const bool dialog = kind == fmx::TWindowKind::Dialog;
   const DWORD style = dialog ? WS_POPUP | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW;
   FWindow = CreateWindowExW(dialog ? WS_EX_DLGMODALFRAME : 0, WindowClass, L"", style, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -140,7 +117,7 @@ void TWin32Window::SetClientSize(float width, float height) {
   if (!std::isfinite(width) || !std::isfinite(height)) return;
   const UINT dpi = WindowDpi(FWindow);
   FScale = dpi / 96.0f;
-  const RECT r = WindowRectForClient(std::max(1, DeviceLength(width, FScale)), std::max(1, DeviceLength(height, FScale)),
+  const RECT r = WindowRectForClient(std::max(1, fmx::DeviceLength(width, FScale)), std::max(1, fmx::DeviceLength(height, FScale)),
                                      DWORD(GetWindowLongPtrW(FWindow, GWL_STYLE)),
                                      DWORD(GetWindowLongPtrW(FWindow, GWL_EXSTYLE)), dpi);
   SetWindowPos(FWindow, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -170,10 +147,9 @@ void TWin32Window::Hide() {
 }
 
 void TWin32Window::Invalidate(const fmx::TRectF& rect) {
-  const fmx::TRectF clipped = rect.Intersect(fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  if (clipped.IsEmpty() || !FSurface) return;
-  const fmx::TRectF snapped = SnapToPixels(clipped, FScale);
-  AddDirty(FDirty, snapped);
+  if (!FSurface) return;
+  const fmx::TRectF snapped = FBackingStore.Invalidate(rect);
+  if (snapped.IsEmpty()) return;
   RECT r{LONG(std::lround(snapped.Left * FScale)), LONG(std::lround(snapped.Top * FScale)),
          LONG(std::lround(snapped.Right * FScale)), LONG(std::lround(snapped.Bottom * FScale))};
   InvalidateRect(FWindow, &r, FALSE);
@@ -185,56 +161,67 @@ void TWin32Window::Reallocate() {
   const int w = client.right - client.left, h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return;  // minimised: keep the picture
   FScale = WindowDpi(FWindow) / 96.0f;
-  if (FSurface && FSurface->Width() == w && FSurface->Height() == h && FWidth == w / FScale && FHeight == h / FScale)
+  if (FSurface && FSurface->Width() == w && FSurface->Height() == h && FBackingStore.Width() == w / FScale &&
+      FBackingStore.Height() == h / FScale && FBackingStore.Scale() == FScale)
     return;
-  FWidth = w / FScale;
-  FHeight = h / FScale;
   FSurface = std::make_unique<win_d2d::TD2DSurface>(w, h);
-  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
-  rtl::RunGuarded([&] { FHost.ClientResized(FWidth, FHeight, FScale); });
-  FDirty.assign(1, fmx::TRectF::FromSize(0, 0, FWidth, FHeight));
+  FBackingStore.Resize(w / FScale, h / FScale, FScale);
+  rtl::RunGuarded([&] { FHost.ClientResized(FBackingStore.Width(), FBackingStore.Height(), FScale); });
+  FBackingStore.InvalidateAll();
   InvalidateRect(FWindow, nullptr, FALSE);
 }
+
+// Paints into the Direct2D surface and copies to the device context of the
+// WM_PAINT under way.
+class TWin32Window::TDevice : public fmx::IBackingStoreDevice {
+public:
+  TDevice(TWin32Window& window, HDC dc) : FWindow(window), FDc(dc) {}
+  void PaintRects(const std::vector<fmx::TRectF>& rects, float scale,
+                  const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
+    FWindow.FSurface->Paint(rects, scale, FWindow.FFontFamily, paint);
+  }
+  void Flush(const std::vector<fmx::TRectF>&) override {
+    FWindow.CopyToScreen(FDc);
+    Flushed = true;
+  }
+  bool Flushed = false;
+
+private:
+  TWin32Window& FWindow;
+  HDC FDc;
+};
 
 void TWin32Window::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(FWindow, &ps);
   if (FSurface) {
-    auto dirty = std::move(FDirty);
-    FDirty.clear();
-    rtl::RunGuarded([&] {
-      FSurface->Paint(dirty, FScale, FFontFamily,
-                      [&](fmx::TCanvas& canvas, const fmx::TRectF& r) { FHost.PaintWindow(canvas, r); });
-    });
-    if (FTraceRepaint)
-      for (const fmx::TRectF& r : dirty)
-        std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
-    // The whole picture, with BeginPaint's clip keeping the copy to what
-    // needs it; a top-down DIB numbers its rows from the top.
-    FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
-      BITMAPINFO info{};
-      info.bmiHeader.biSize = sizeof info.bmiHeader;
-      info.bmiHeader.biWidth = LONG(stride / 4);
-      info.bmiHeader.biHeight = -LONG(FSurface->Height());
-      info.bmiHeader.biPlanes = 1;
-      info.bmiHeader.biBitCount = 32;
-      info.bmiHeader.biCompression = BI_RGB;
-      StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
-                    pixels, &info, DIB_RGB_COLORS, SRCCOPY);
-    });
-    if (FFirstFrame) {
-      FFirstFrame = false;
-      if (FTraceStartup) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
-    }
-    // The first frame that shows the whole window, images included.
-    if (FFirstCompleteFrame && !fmx::TImage::DecodesPending()) {
-      FFirstCompleteFrame = false;
-      if (FTraceStartup) std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
-    }
+    TDevice device(*this, dc);
+    FBackingStore.Paint(device);
+    // Uncovered by another window: the picture as it is.
+    if (!device.Flushed) CopyToScreen(dc);
+    const fmx::TFrameMarks marks = FBackingStore.FrameShown();
+    if (FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+    if (FTraceStartup && marks.FirstComplete)
+      std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
   }
   EndPaint(FWindow, &ps);
   // The tests read the traces while the program runs.
   if (FTraceRepaint || FTraceStartup) std::fflush(stderr);
+}
+
+// A top-down DIB numbers its rows from the top.
+void TWin32Window::CopyToScreen(HDC dc) {
+  FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = LONG(stride / 4);
+    info.bmiHeader.biHeight = -LONG(FSurface->Height());
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
+                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+  });
 }
 
 fmx::TPointF TWin32Window::ToLogical(int x, int y) const { return {x / FScale, y / FScale}; }

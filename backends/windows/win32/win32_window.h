@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/windows/direct2d/d2d_surface.h"
+#include "fmx/backing_store.h"
 #include "fmx/platform.h"
 
 namespace win32 {
@@ -35,8 +36,12 @@ private:
   friend void InitWindowing();
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  class TDevice;
   void Reallocate();
   void Paint();
+  // Copies the whole picture, BeginPaint's clip keeping the copy to what
+  // needs it.
+  void CopyToScreen(HDC dc);
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
@@ -50,13 +55,9 @@ private:
   const bool FTraceRepaint;
   HWND FWindow = nullptr;
   float FScale = 1;
-  float FWidth = 0;   // logical units
-  float FHeight = 0;
+  fmx::TBackingStore FBackingStore;
   std::unique_ptr<win_d2d::TD2DSurface> FSurface;
-  std::vector<fmx::TRectF> FDirty;
   bool FTrackingLeave = false;
-  bool FFirstFrame = true;
-  bool FFirstCompleteFrame = true;
 };
 
 // Registers the window class and makes the process aware of each monitor's

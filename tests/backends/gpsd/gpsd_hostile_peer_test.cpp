@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct THostileCase {
   // good report.
   std::vector<TPosition> Carried;
 };
+
+// ctest names each case after how it prints: by its name, not its bytes.
+void PrintTo(const THostileCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Repeat(const std::string& s, int times) {
   std::string out;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "backends/headless/headless_loop.h"
@@ -70,8 +75,8 @@ protected:
     sensors::TSensorManager::Current().ResetForTesting();
   }
 
-  void UseGpsdOn(const std::string& port) {
-    sensors::TSensorManager::Current().AddSource(std::make_unique<gpsd::TGpsdLocationSource>("127.0.0.1", port));
+  void UseGpsdOn(const std::string& port, const std::string& host = "127.0.0.1") {
+    sensors::TSensorManager::Current().AddSource(std::make_unique<gpsd::TGpsdLocationSource>(host, port));
   }
   TGpsdLocationSensor* Sensor() { return dynamic_cast<TGpsdLocationSensor*>(FComponent.Sensor()); }
   bool WaitUntilStreaming() {
@@ -151,11 +156,62 @@ TEST_F(GpsdLocation, WithoutGpsdStartReportsNothingAndStopCancelsTheRetry) {
   ASSERT_TRUE(WaitUntilDisconnected());
   EXPECT_EQ(FLoop.ActiveTimeouts(), 1u);
   EXPECT_FALSE(Sensor()->Streaming());
+  EXPECT_EQ(Sensor()->State(), sensors::TSensorState::NoData);
   EXPECT_TRUE(std::isnan(Sensor()->Latitude()));
+  TGpsdLocationSensor* stopped = Sensor();
   FComponent.SetActive(false);
+  EXPECT_EQ(stopped->State(), sensors::TSensorState::Ready);
   EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
   EXPECT_EQ(FLoop.ActiveWatches(), 0u);
   EXPECT_TRUE(FEvents.empty());
+}
+
+rtl::THostAddresses Loopback(const std::string& port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::stoi(port)));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&address);
+  return {rtl::THostAddress(bytes, bytes + sizeof address)};
+}
+
+// "cafe" is made of hexadecimal digits, yet it is a name and no address.
+TEST_F(GpsdLocation, AHostNameIsLookedUpOffTheLoopEvenWhenItSpellsAHexNumber) {
+  ASSERT_TRUE(FPeer.Start());
+  std::mutex lock;
+  std::vector<std::string> asked;
+  FLoop.SetResolver([&](const std::string& host, const std::string& port) {
+    std::lock_guard<std::mutex> guard(lock);
+    asked.push_back(host);
+    return Loopback(port);
+  });
+  UseGpsdOn(FPeer.Port(), "cafe");
+  FComponent.SetActive(true);
+  ASSERT_NE(Sensor(), nullptr);
+  EXPECT_EQ(Sensor()->State(), sensors::TSensorState::NoData);
+  ASSERT_TRUE(WaitUntilStreaming());
+  EXPECT_EQ(Sensor()->State(), sensors::TSensorState::Ready);
+  std::lock_guard<std::mutex> guard(lock);
+  EXPECT_EQ(asked, std::vector<std::string>{"cafe"});
+}
+
+TEST_F(GpsdLocation, StoppingDuringALookupLeavesNothingBehind) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  FLoop.SetResolver([released](const std::string&, const std::string& port) {
+    released.wait();
+    return Loopback(port);
+  });
+  UseGpsdOn("2947", "gpsd.example");
+  FComponent.SetActive(true);
+  EXPECT_EQ(FLoop.PendingLookups(), 1u);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
+  FComponent.SetActive(false);
+  EXPECT_EQ(FLoop.PendingLookups(), 0u);
+  release.set_value();
+  FLoop.PollUntil([] { return false; }, 50);
+  EXPECT_EQ(FLoop.ActiveWatches(), 0u);
+  EXPECT_EQ(FLoop.ActiveTimeouts(), 0u);
 }
 
 TEST_F(GpsdLocation, RetriesAtDoublingIntervalsUpToThirtySeconds) {
