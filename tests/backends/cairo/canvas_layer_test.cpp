@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct TLayerCase {
   fmx::TPointF At;
   float Scale;
 };
+
+void PrintTo(const TLayerCase& c, std::ostream* os) { *os << c.Name; }
 
 class CairoLayerTest : public ::testing::TestWithParam<TLayerCase> {};
 
