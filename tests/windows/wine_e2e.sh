@@ -1,6 +1,6 @@
 # Sourced after tests/e2e/e2e_lib.sh by the Windows end-to-end scripts.
 
-# wine_start EXE: e2e_start for a Windows program under wine. While wine
+# wine_start EXE [ARGUMENT...]: e2e_start for a Windows program under wine. While wine
 # starts a program it makes and destroys X windows of its own, and
 # xdotool's --sync search gives up when one of them vanishes under it, so
 # the search is asked again until the window shows.
@@ -9,7 +9,9 @@ wine_find_window() {
   [ -n "$E2E_WINDOW" ]
 }
 wine_start() {
-  printf '#!/bin/sh\nexec wine "%s"\n' "$1" >"$E2E_WORK/run-program"
+  local arguments="" a
+  for a in "${@:2}"; do arguments+=" '$a'"; done
+  printf '#!/bin/sh\nexec wine "%s"%s\n' "$1" "$arguments" >"$E2E_WORK/run-program"
   chmod +x "$E2E_WORK/run-program"
   VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 timeout "$E2E_LIFELINE" "$E2E_WORK/run-program" 2>"$E2E_LOG" &
   E2E_PID=$!

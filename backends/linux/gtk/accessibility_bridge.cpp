@@ -48,7 +48,10 @@ TAccessibilityBridge::TAccessibilityBridge(TAccessible& root, GtkOverlay* overla
 }
 
 TAccessibilityBridge::~TAccessibilityBridge() {
-  if (FActionCall && rtl::HasMainThread()) rtl::MainThread().Remove(FActionCall);
+  if (rtl::HasMainThread()) {
+    if (FActionCall) rtl::MainThread().Remove(FActionCall);
+    if (FAllocateCall) rtl::MainThread().Remove(FAllocateCall);
+  }
   if (FRoot) FRoot->SetListener(nullptr);
   // GTK may keep a proxy alive a while; it must not call back.
   for (auto& [object, node] : FNodes) DetachProxy(node.Proxy);
@@ -62,7 +65,7 @@ GtkWidget* TAccessibilityBridge::ProxyOf(TAccessible* object) const {
 void TAccessibilityBridge::SetScale(float scale) {
   if (scale == FScale || !(scale > 0)) return;
   FScale = scale;
-  if (FRoot) QueueAllocate(*FRoot);
+  if (FRoot) QueueAllocate();
 }
 
 void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent event) {
@@ -84,7 +87,7 @@ void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent
       TAccessible& top = known && event == TAccessibleEvent::ChildrenChanged ? source : *FRoot;
       Sync(top);
       DescribeSubtree(top);
-      QueueAllocate(top);
+      QueueAllocate();
       if (event == TAccessibleEvent::Opened) FocusCurrent(top);
       break;
     }
@@ -107,7 +110,7 @@ void TAccessibilityBridge::AccessibleEvent(TAccessible& source, TAccessibleEvent
       if (known) {
         Sync(source);
         DescribeSubtree(source);
-        QueueAllocate(source);
+        QueueAllocate();
       }
       break;
     case TAccessibleEvent::FocusChanged:
@@ -220,11 +223,25 @@ void TAccessibilityBridge::DescribeSubtree(TAccessible& object) {
   for (TAccessible* child : std::vector<TAccessible*>(it->second.Children)) DescribeSubtree(*child);
 }
 
-void TAccessibilityBridge::QueueAllocate(TAccessible& object) {
+// The objects move while the window lays out, which it may do while GTK
+// draws a frame (a resize, a paint that GTK's draw asks for): a proxy that
+// needed placing then would be drawn unplaced, which GTK warns of. The whole
+// tree is placed again later, as moving one control moves others.
+void TAccessibilityBridge::QueueAllocate() {
+  if (FAllocateCall) return;
+  FAllocateCall = rtl::MainThread().QueueCancellable(
+      [this] {
+        FAllocateCall = 0;
+        if (FRoot) QueueAllocateNow(*FRoot);
+      },
+      rtl::TQueuePriority::Normal);
+}
+
+void TAccessibilityBridge::QueueAllocateNow(TAccessible& object) {
   auto it = FNodes.find(&object);
   if (it == FNodes.end()) return;
   gtk_widget_queue_allocate(it->second.Proxy);
-  for (TAccessible* child : it->second.Children) QueueAllocate(*child);
+  for (TAccessible* child : it->second.Children) QueueAllocateNow(*child);
 }
 
 // Allocations are read from the objects when GTK lays out, so a window

@@ -56,7 +56,10 @@ private:
   void Drop(fmx::TAccessible* object);
   void Describe(fmx::TAccessible& object);
   void DescribeSubtree(fmx::TAccessible& object);
-  void QueueAllocate(fmx::TAccessible& object);
+  // Asks GTK to place the proxies again, from the loop once the frame under
+  // way is drawn.
+  void QueueAllocate();
+  void QueueAllocateNow(fmx::TAccessible& object);
   void Focus(fmx::TAccessible& object);
   void FocusCurrent(fmx::TAccessible& object);
   void RunRequestedActions();
@@ -69,6 +72,7 @@ private:
   std::unordered_map<fmx::TAccessible*, TNode> FNodes;
   std::vector<std::pair<fmx::TAccessible*, fmx::TAccessibleAction>> FRequested;
   rtl::TLoopSource FActionCall = 0;
+  rtl::TLoopSource FAllocateCall = 0;
 };
 
 }  // namespace linux_gtk

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "backends/windows/direct2d/d2d_factories.h"
+#include "backends/windows/uia/uia_bridge.h"
 #include "rtl/exception.h"
 
 namespace win32 {
@@ -106,6 +107,8 @@ TWin32Window::TWin32Window(fmx::IWindowHost& host, fmx::TWindowKind kind, TWin32
 TWin32Window::~TWin32Window() {
   if (FOwner && FKind == fmx::TWindowKind::Dialog) EnableWindow(FOwner->Handle(), TRUE);
   SetWindowLongPtrW(FWindow, GWLP_USERDATA, 0);
+  FAccessibility.reset();
+  uia::ReleaseWindowProviders(FWindow);
   DestroyWindow(FWindow);
 }
 
@@ -134,6 +137,8 @@ void TWin32Window::Show() {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EnableWindow(FOwner->Handle(), FALSE);
   }
+  if (FKind == fmx::TWindowKind::Dialog && !FAccessibility)
+    FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; }, true);
   ShowWindow(FWindow, SW_SHOW);
   Reallocate();
   UpdateWindow(FWindow);
@@ -255,6 +260,12 @@ bool TWin32Window::Key(WPARAM virtualKey) {
   return true;
 }
 
+LRESULT TWin32Window::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
+  if (static_cast<LONG>(lParam) != uia::RootObjectId) return 0;
+  if (!FAccessibility) FAccessibility = uia::NewBridge(FHost.AccessibleRoot(), FWindow, [this] { return FScale; });
+  return FAccessibility ? FAccessibility->AnswerGetObject(wParam, lParam) : 0;
+}
+
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -319,6 +330,9 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (Key(wParam)) return 0;
       break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_GETOBJECT:
+      if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
+      break;
     default: break;
   }
   return DefWindowProcW(FWindow, message, wParam, lParam);

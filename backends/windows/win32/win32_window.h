@@ -13,6 +13,10 @@
 #include "fmx/backing_store.h"
 #include "fmx/platform.h"
 
+namespace uia {
+class TUiaBridge;
+}
+
 namespace win32 {
 
 class TWin32Window : public fmx::IPlatformWindow {
@@ -31,6 +35,8 @@ public:
   float Scale() const override { return FScale; }
 
   HWND Handle() const { return FWindow; }
+  // The bridge to UI Automation; nullptr until a client has asked.
+  uia::TUiaBridge* Accessibility() const { return FAccessibility.get(); }
 
 private:
   friend void InitWindowing();
@@ -45,6 +51,7 @@ private:
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;
+  LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);
 
   fmx::IWindowHost& FHost;
   fmx::TWindowKind FKind;
@@ -58,6 +65,8 @@ private:
   fmx::TBackingStore FBackingStore;
   std::unique_ptr<win_d2d::TD2DSurface> FSurface;
   bool FTrackingLeave = false;
+  // Made for the first UI Automation client that asks.
+  std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };
 
 // Registers the window class and makes the process aware of each monitor's
