@@ -44,6 +44,8 @@ public:
   void FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                 float opacity) override;
   fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) override;
+  void DrawLayer(std::unique_ptr<fmx::TCanvasLayer>& layer, std::uint64_t version, const fmx::TRectF& area,
+                 const std::function<void(fmx::TCanvas&)>& paint) override;
 
 private:
   struct TState {
