@@ -194,6 +194,10 @@ void TControl::PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOp
   AfterPaintChildren(canvas, opacity);
 }
 
+namespace {
+constexpr float MinLayerPixels = 512.0f * 1024.0f;
+}  // namespace
+
 void TControl::PaintSelf(TCanvas& canvas, float opacity) {
   const std::optional<TRectF> area = StaticPaintArea();
   TForm* form = area ? Form() : nullptr;
@@ -206,6 +210,13 @@ void TControl::PaintSelf(TCanvas& canvas, float opacity) {
   const TRectF shown = area->Intersect(
       TRectF{0, 0, form->ClientWidth(), form->ClientHeight()}.Offset(-absolute.Left, -absolute.Top));
   if (shown.IsEmpty()) return;
+  // A small area paints faster than the memory a layer holds is worth.
+  const float scale = canvas.Scale();
+  if (shown.Width() * shown.Height() * scale * scale < MinLayerPixels) {
+    FLayer.reset();
+    Paint(canvas, opacity);
+    return;
+  }
   if (opacity != FLayerOpacity) {
     FLayerOpacity = opacity;
     ++FLayerVersion;

@@ -261,9 +261,10 @@ TEST(RenderRepaint, ASwitchRepaintsOnlyItsOwnRectangle) {
   });
 }
 
-// The gradient and the photograph are kept as layers after the first frame;
+// In a large window the gradient and the photograph are kept as layers after
+// the first frame (at the design size they are painted each time):
 // repainting a label and a switch over them must give back the very pixels
-// of that frame, at the design size and at others.
+// of that frame, at every size.
 TEST(RenderRepaint, RepaintsOverTheKeptLayersGiveTheFirstFramesPixels) {
   struct TCase {
     float Width, Height, Scale;
