@@ -39,15 +39,15 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-bus ]; then
-  start_xvfb "$work"
-  pids+=("$XVFB_PID")
+  display_start x11 "$work" || exit 1
+  pids+=("$DISPLAY_PID")
 fi
 unset WAYLAND_DISPLAY
 
 # once BRIDGE: starts the program with the bridge on (1) or off (0); prints
 # "ms-to-first-frame rss-kB cpu-ms".
 once() {
-  local t0 mark pid rss cpu id log=$work/run.log
+  local t0 mark pid rss cpu log=$work/run.log
   : >"$log"
   t0=$(now_ms)
   VELORIA_ACCESSIBILITY_BRIDGE=$1 VELORIA_TRACE_STARTUP=1 "$exe" 2>>"$log" &
@@ -57,10 +57,7 @@ once() {
   sleep_until_ms "$t0" 2000
   rss=$(awk '/^VmRSS:/ {print $2}' /proc/"$pid"/status)
   cpu=$(cat /proc/"$pid"/task/*/schedstat | awk '{ns += $1} END {printf "%.1f", ns / 1e6}')
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) || true
-  [ -n "$id" ] && "$xclose" "$id" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
-  timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  close_window "$pid" Veloria "$xclose"
   echo "$((mark - t0)) $rss $cpu"
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # All the program's benchmark figures in one run, each beside its target:
 # start-up (startup.sh), the cost of the accessibility bridge
-# (accessibility.sh), the weather readout in the real program
+# (accessibility.sh), the window under a gpsd flood (gpsd-flood.sh), the
+# weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
 # (repaint_bench.cpp) at the design size and at large ones, frame times of a
 # switch toggle, a resize and a shrink in the real window beside the stock
@@ -32,6 +33,10 @@ echo
 echo "== weather readout, real program under umockdev (bench/weather.sh)"
 weather=$(bash bench/weather.sh "$exe")
 echo "$weather"
+
+echo
+echo "== a flood on gpsd's port beside a quiet peer, real program (bench/gpsd-flood.sh)"
+bash bench/gpsd-flood.sh "$exe" "$build/tests/e2e/veloria-xclose"
 
 echo
 echo "== repaints on the headless platform (bench/repaint_bench.cpp)"

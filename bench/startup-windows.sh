@@ -24,23 +24,21 @@ close=$build/tests/windows/veloria-post-close.exe
 
 . bench/lib.sh
 work=$(mktemp -d)
-XVFB_PID=
 cleanup() {
   wine_stop
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  display_stop
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_xvfb "$work"
+display_start x11 "$work" || exit 1
 # A warm wine server for both, as a Windows session has its services up.
 wine_boot
 
-close_window() {
-  local pid=$1 title=$2
-  for _ in $(seq 1 50); do wine "$close" "$title" 2>/dev/null && break; sleep 0.1; done
-  timeout 20 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+# close_wine_window PID TITLE: WM_CLOSE to the window, asked again until
+# wine has made it, then the end awaited; killed when it will not end.
+close_wine_window() {
+  close_and_wait "$1" 20 wait_until 5 wine "$close" "$2" || { kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 }
 
 # shown_once NAME TITLE EXE [HOLD]: starts the program, prints ms to its
@@ -57,23 +55,18 @@ shown_once() {
     sleep_until_ms "$t0" 2000
     PRIVATE=$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s + 0}' /proc/"$pid"/smaps_rollup)
   fi
-  close_window "$pid" "$title"
+  close_wine_window "$pid" "$title"
   echo $((mark - t0))
 }
 
-ref_times=()
-app_times=()
-for i in $(seq 1 "$runs"); do
-  ref_times+=("$(shown_once reference Reference "$reference")")
-  app_times+=("$(shown_once veloria Veloria "$exe")")
-done
+alternate_runs "$runs" "$reference" "$exe"
 shown_once reference Reference "$reference" hold >/dev/null
 ref_private=$PRIVATE
 shown_once veloria Veloria "$exe" hold >/dev/null
-ref_shown=$(median "${ref_times[@]}")
-shown=$(median "${app_times[@]}")
-echo "reference (Win32 + Direct2D): shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), private $(mb "$ref_private") MB after 2 s"
-echo "veloria.exe:                  shown in ${shown} ms (median of $runs: ${app_times[*]}), private $(mb "$PRIVATE") MB after 2 s"
+ref_shown=$(median "${REF_TIMES[@]}")
+shown=$(median "${APP_TIMES[@]}")
+echo "reference (Win32 + Direct2D): shown in ${ref_shown} ms (median of $runs: ${REF_TIMES[*]}), private $(mb "$ref_private") MB after 2 s"
+echo "veloria.exe:                  shown in ${shown} ms (median of $runs: ${APP_TIMES[*]}), private $(mb "$PRIVATE") MB after 2 s"
 ratio=$(awk -v a="$shown" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"

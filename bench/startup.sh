@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up figures of the program beside a bare GTK 4 window
 # (bench/reference_window.c) and the same window built from stock GTK
-# widgets (bench/stock_window.c), all on a private X server:
+# widgets (bench/stock_window.c), all on the same private display server: an
+# X server, or with BENCH_DISPLAY=sway (weston, mutter) a headless Wayland
+# compositor:
 #   - shown: ms from starting the process to its first complete frame, the
 #     whole window with its images (the "veloria-first-complete-frame" mark
 #     printed with VELORIA_TRACE_STARTUP=1; the reference's first frame,
@@ -31,14 +33,14 @@ stock=$build/bench/stock_window
 cc -O2 -o "$stock" bench/stock_window.c $(pkg-config --cflags --libs gtk4)
 
 work=$(mktemp -d)
-XVFB_PID=
 cleanup() {
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  display_stop
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-start_xvfb "$work"
+start_display "$work"
+echo "display: $VELORIA_DISPLAY"
 
 switches() {
   local pid=$1 total=0 v
@@ -47,14 +49,6 @@ switches() {
     total=$((total + v))
   done
   echo "$total"
-}
-
-close_window() {
-  local pid=$1 title=$2 id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n1) || true
-  [ -n "$id" ] && "$xclose" "$id" >/dev/null 2>&1 || kill "$pid" 2>/dev/null || true
-  timeout 10 tail --pid="$pid" -f /dev/null || kill -9 "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
 }
 
 # shown_once NAME TITLE EXE [HOLD [ARGS...]]: starts the program with ARGS,
@@ -82,17 +76,13 @@ shown_once() {
     after=$(switches "$pid")
     WAKEUPS=$(awk -v d=$((after - before)) 'BEGIN {printf "%.1f", d / 10}')
   fi
-  close_window "$pid" "$title"
+  close_window "$pid" "$title" "$xclose"
   echo $((mark - t0))
 }
 
-# Alternate the two programs so that other work on the machine weighs on both.
-ref_times=()
-app_times=()
+alternate_runs "$runs" "$reference" "$exe"
 stock_times=()
-for i in $(seq 1 "$runs"); do
-  ref_times+=("$(shown_once reference Reference "$reference")")
-  app_times+=("$(shown_once veloria Veloria "$exe")")
+for _ in $(seq 1 "$runs"); do
   stock_times+=("$(shown_once stock Stock "$stock" "" "$root/ui/assets")")
 done
 shown_once reference Reference "$reference" hold >/dev/null
@@ -101,12 +91,12 @@ shown_once stock Stock "$stock" hold "$root/ui/assets" >/dev/null
 stock_rss=$RSS stock_wakeups=$WAKEUPS
 shown_once veloria Veloria "$exe" hold >/dev/null
 RSS=$RSS
-ref_shown=$(median "${ref_times[@]}")
-SHOWN=$(median "${app_times[@]}")
-echo "reference: shown in ${ref_shown} ms (median of $runs: ${ref_times[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
+ref_shown=$(median "${REF_TIMES[@]}")
+SHOWN=$(median "${APP_TIMES[@]}")
+echo "reference: shown in ${ref_shown} ms (median of $runs: ${REF_TIMES[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
 stock_shown=$(median "${stock_times[@]}")
 echo "stock:     shown in ${stock_shown} ms (median of $runs: ${stock_times[*]}), RSS $(mb "$stock_rss") MB after 2 s, ${stock_wakeups} wake-ups/s idle"
-echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${app_times[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
+echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${APP_TIMES[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
 
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
 echo "beside the stock widgets: shown in $(awk -v a="$SHOWN" -v b="$stock_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}') ×," \

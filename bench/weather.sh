@@ -21,16 +21,13 @@ if [ -z "${UMOCKDEV_DIR:-}" ]; then
     umockdev-run --device "$root/tests/e2e/bme280.umockdev" -- bash "$0" "$@"
 fi
 
+. "$root/tests/e2e/common.sh"
 export LC_ALL=C.UTF-8
 device=$UMOCKDEV_DIR/sys/devices/platform/i2c-1/1-0076/iio:device0
 work=$(mktemp -d)
 log=$work/program.log
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_program "$pid"; rm -rf "$work"' EXIT
 
 die() {
   echo "weather: $*" >&2

@@ -51,6 +51,7 @@ void TApplication::Initialize() {
 void TApplication::Run() {
   auto pending = std::move(FPendingForms);
   FPendingForms.clear();
+  if (Platform().HandOverToRunningInstance()) return;
   for (auto& p : pending) {
     TForm* form = p.Create(this);
     form->FApplication = this;
@@ -68,6 +69,7 @@ void TApplication::Run() {
   }
   if (!FMainForm) return;
   FTitle = FMainForm->Caption();
+  if (FBeforeShowMainForm) FBeforeShowMainForm(*FMainForm);
   FMainForm->Show();
   FRunning = true;
   if (!FTerminated) Platform().Run();

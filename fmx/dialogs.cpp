@@ -44,21 +44,24 @@ public:
   }
 
   void PaintWindow(TCanvas& canvas, const TRectF&) override {
+    const TColors colors = Colors();
     TBrush background;
-    background.Color = BoxBackground;
+    background.Color = colors.Background;
     canvas.FillRect({0, 0, FWidth, FHeight}, background, 1);
-    canvas.StrokeRect({0, 0, FWidth, FHeight}, BoxBorder, 1, 1);
+    canvas.StrokeRect({0, 0, FWidth, FHeight}, colors.Border, 1, 1);
     TTextLayout text;
+    text.Color = colors.Text;
     text.Font.Size = 14;
     text.HorzAlign = TTextAlign::Leading;
     text.VertAlign = TTextAlign::Center;
     canvas.FillText(TextRect(), FText, text, 1);
     TBrush face;
-    face.Color = ButtonFace;
+    face.Color = colors.ButtonFace;
     const TRectF button = ButtonRect();
     canvas.FillRoundRect(button, 4, face, 1);
-    canvas.StrokeRect(button, AccentBlue, 1, 1);
+    canvas.StrokeRect(button, colors.ButtonBorder, 1, 1);
     TTextLayout caption = text;
+    caption.Color = colors.ButtonText;
     caption.HorzAlign = TTextAlign::Center;
     caption.Font.Bold = true;
     canvas.FillText(button, "OK", caption, 1);
@@ -82,6 +85,17 @@ public:
   void AnnounceOpened() { FAccessible.Notify(TAccessibleEvent::Opened); }
 
 private:
+  struct TColors {
+    TAlphaColor Background, Border, Text, ButtonFace, ButtonBorder, ButtonText;
+  };
+  static TColors Colors() {
+    const THighContrast contrast = HasPlatform() ? Platform().HighContrast() : THighContrast{};
+    if (contrast.On)
+      return {contrast.Window, contrast.WindowText, contrast.WindowText,
+              contrast.ButtonFace, contrast.Highlight, contrast.ButtonText};
+    return {BoxBackground, BoxBorder, TTextLayout{}.Color, ButtonFace, AccentBlue, TTextLayout{}.Color};
+  }
+
   void PlaceAccessibleItems() {
     FAccessible.SetBounds({0, 0, FWidth, FHeight});
     FAccessibleText->SetBounds(TextRect());

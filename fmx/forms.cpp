@@ -250,7 +250,11 @@ void TForm::PaintWindow(TCanvas& canvas, const TRectF& dirty) {
 // The mark shows only after keyboard moves, as a pointer user needs none.
 void TForm::PaintOverlay(TCanvas& canvas) {
   if (!FFocused || !FFocusMarkVisible || !FFocused->AbsoluteVisible()) return;
-  canvas.StrokeRect(FocusMarkRect(), FocusMarkColor, 1, 1);
+  const THighContrast contrast = HasPlatform() ? Platform().HighContrast() : THighContrast{};
+  if (contrast.On)
+    canvas.StrokeRect(FocusMarkRect(), contrast.Highlight, 2, 1);
+  else
+    canvas.StrokeRect(FocusMarkRect(), FocusMarkColor, 1, 1);
 }
 
 void TForm::ClientResized(float width, float height, float scale) {

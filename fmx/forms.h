@@ -150,8 +150,14 @@ public:
                              [&reference](TForm* form) { reference = static_cast<F*>(form); }});
   }
   // Creates the registered forms, shows the main form and runs the message
-  // loop until the main form closes.
+  // loop until the main form closes. Returns at once, creating nothing, when
+  // another instance of the program runs in this user session: that one
+  // brings its window forward instead.
   void Run();
+  // Called by Run once the forms exist (OnCreate has run) and just before
+  // the main form is first shown: what the command line asks of the window
+  // is then in place for its very first frame.
+  void SetBeforeShowMainForm(std::function<void(TForm& mainForm)> hook) { FBeforeShowMainForm = std::move(hook); }
   void Terminate();
   bool Terminated() const { return FTerminated; }
 
@@ -174,6 +180,7 @@ private:
   std::vector<TPendingForm> FPendingForms;
   std::unique_ptr<IPlatformIntegration> FPlatform;
   TForm* FMainForm = nullptr;
+  std::function<void(TForm&)> FBeforeShowMainForm;
   std::string FTitle;
   bool FTerminated = false;
   bool FRunning = false;

@@ -56,6 +56,18 @@ public:
   virtual float Scale() const = 0;
 };
 
+// The system's colours while the user has asked for high contrast: what
+// must stay visible (the focus mark, the dialogs) then takes them, while the
+// night-sky design of the rest may stay.
+struct THighContrast {
+  bool On = false;
+  TAlphaColor Window = 0;
+  TAlphaColor WindowText = 0;
+  TAlphaColor Highlight = 0;
+  TAlphaColor ButtonFace = 0;
+  TAlphaColor ButtonText = 0;
+};
+
 class IPlatformIntegration {
 public:
   virtual ~IPlatformIntegration() = default;
@@ -78,6 +90,11 @@ public:
   virtual std::string DefaultFontFamily() = 0;
   // The executable's file name, for error boxes.
   virtual std::string ModuleFileName() = 0;
+  // One window per user session: claims the session's instance of the
+  // program, or, when another process holds it already, asks that one to
+  // bring its window forward and answers true (this process then ends
+  // without a window). False where the system offers no way to tell.
+  virtual bool HandOverToRunningInstance() { return false; }
   // Shows the system's own box for an error that ends the program, where
   // the system has one that users know (Windows); false when the framework
   // should show its dialog instead.
@@ -86,6 +103,9 @@ public:
     (void)text;
     return false;
   }
+  // Asked at each paint; a platform whose setting changes repaints its
+  // windows.
+  virtual THighContrast HighContrast() { return {}; }
 };
 
 // The integration of this process. SetPlatform is the one place that

@@ -26,7 +26,7 @@ TCaptureDevice* TCameraComponent::Device() const {
   if (FDevice) return FDevice;
   auto& manager = TCaptureDeviceManager::Current();
   switch (FKind) {
-    case TCameraKind::Default: FDevice = manager.DefaultVideoCaptureDevice(); break;
+    case TCameraKind::Default: FDevice = manager.TorchCaptureDevice(); break;
     case TCameraKind::FrontCamera: FDevice = manager.VideoCaptureDevice(TDevicePosition::Front); break;
     case TCameraKind::BackCamera: FDevice = manager.VideoCaptureDevice(TDevicePosition::Back); break;
   }

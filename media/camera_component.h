@@ -1,7 +1,8 @@
 #pragma once
 // The camera component that a form holds. It works on the capture device
 // that its Kind names, taken from the device manager when first needed; with
-// no such device every operation does nothing.
+// no such device every operation does nothing. Kind Default is the first
+// device that offers a torch, or the system's first device when none does.
 
 #include "media/capture_device.h"
 #include "rtl/classes.h"

@@ -7,6 +7,7 @@ namespace media {
 namespace {
 // The message ends without a full stop: the error dialog appends one.
 constexpr const char* kNoTorchMessage = "Flash n'existe pas sur ce périphérique";
+constexpr const char* kAccessRefusedMessage = "Accès à la caméra refusé";
 }  // namespace
 
 TCaptureDevice::TCaptureDevice(std::string uniqueId, std::string name, TDevicePosition position)
@@ -24,7 +25,7 @@ void TCaptureDevice::StopCapture() {
 }
 
 void TCaptureDevice::SetTorchMode(TTorchMode mode) {
-  if (!HasTorch()) throw ECaptureDeviceException(kNoTorchMessage);
+  if (!HasTorch()) throw ECaptureDeviceException(AccessRefused() ? kAccessRefusedMessage : kNoTorchMessage);
   DoSetTorchMode(mode);
   FTorchMode = mode;
 }
@@ -60,6 +61,15 @@ TCaptureDevice* TCaptureDeviceManager::Devices(int index) {
 TCaptureDevice* TCaptureDeviceManager::DefaultVideoCaptureDevice() {
   EnsureDevices();
   return FDevices.empty() ? nullptr : FDevices.front().get();
+}
+
+TCaptureDevice* TCaptureDeviceManager::TorchCaptureDevice() {
+  EnsureDevices();
+  // A lone device is not asked: asking may open it.
+  if (FDevices.size() > 1)
+    for (auto& device : FDevices)
+      if (device->HasTorch()) return device.get();
+  return DefaultVideoCaptureDevice();
 }
 
 TCaptureDevice* TCaptureDeviceManager::VideoCaptureDevice(TDevicePosition position) {

@@ -43,9 +43,13 @@ public:
   void StopCapture();
 
   virtual bool HasTorch() const = 0;
+  // Whether the system refused the last attempt to open the device (camera
+  // privacy settings, a user outside the group that owns the node).
+  virtual bool AccessRefused() const { return false; }
   // The mode last set; ModeOff until then.
   TTorchMode TorchMode() const { return FTorchMode; }
-  // Raises ECaptureDeviceException when the device has no torch, and may
+  // Raises ECaptureDeviceException when the device has no torch (saying so
+  // when the system refused the device, since then nobody can tell), and may
   // raise it when the device refuses the mode.
   void SetTorchMode(TTorchMode mode);
 
@@ -100,6 +104,9 @@ public:
   TCaptureDevice* Devices(int index);
   // The first device of the first provider that has one; nullptr when none.
   TCaptureDevice* DefaultVideoCaptureDevice();
+  // The first device that offers a torch, else the default one: on a tablet
+  // the lamp sits beside the rear camera, which is rarely listed first.
+  TCaptureDevice* TorchCaptureDevice();
   // The first device at that position; nullptr when none says so.
   TCaptureDevice* VideoCaptureDevice(TDevicePosition position);
 

@@ -37,6 +37,10 @@ RTL_DECLARE_EXCEPTION(EReadError, Exception);
 RTL_DECLARE_EXCEPTION(EConvertError, Exception);
 RTL_DECLARE_EXCEPTION(EArgumentException, Exception);
 RTL_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+// The machine cannot run the program as it stands (no display to open): not
+// a fault of the program, so the run-time tells it in one plain line rather
+// than in the box for unhandled errors, which reads like a crash.
+RTL_DECLARE_EXCEPTION(EEnvironmentError, Exception);
 
 // The class name and message of any caught error, for the dialogs.
 struct TErrorDescription {

@@ -17,8 +17,15 @@
 // - Remove is safe on any source, from inside its own callback, and on a
 //   source already removed or run; a removed callback is never called again
 //   (a lookup's answer included).
-// Nothing is promised yet about how input, timeouts, descriptors and queued
-// calls share the loop under a flood.
+// - Whatever arrives from outside never keeps a window from drawing: a
+//   watched descriptor gets one call a turn of the loop at most, pending
+//   input and painting being served in every turn (on GTK it comes after
+//   them, and at most once a frame while it stays readable); queued calls
+//   take a bounded share of a turn, and those queued while they run wait
+//   for the next turn, after pending input and painting. So a flood of
+//   reports costs a bounded share of each frame, however fast it comes;
+//   a source that can report faster than frames come keeps only its last
+//   report (the gpsd reader, the Location API source).
 //
 // An error leaving a callback goes to the handler installed with
 // SetLoopExceptionHandler (the application's error dialog); the loop goes on.
@@ -60,7 +67,8 @@ public:
   // Runs callback once, delayMs milliseconds after this call, unless removed.
   virtual TLoopSource AddOneShot(unsigned delayMs, std::function<void()> callback) = 0;
   // Calls onReady each time the descriptor is readable (or hung up) until
-  // removed.
+  // removed, sharing the loop as said above: a reader takes a bounded
+  // amount a call.
   virtual TLoopSource WatchDescriptor(TNativeDescriptor descriptor, std::function<void()> onReady) = 0;
   // Looks the host's addresses up (stream sockets, numeric port) without
   // holding the loop, then calls onResolved on the loop with them, in the

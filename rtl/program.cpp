@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "rtl/format.h"
+#include "rtl/user_text.h"
 
 namespace rtl {
 
 const char* const UnhandledErrorTitle = "Erreur d'application";
+const char* const ProgramName = "veloria";
 
 namespace {
 
@@ -61,6 +63,9 @@ int RunProgram(const std::function<void()>& body) {
   int exitCode = 0;
   try {
     body();
+  } catch (const EEnvironmentError& error) {
+    WriteUserText(TUserStream::Error, std::string(ProgramName) + " : " + error.Message() + "\n");
+    exitCode = 1;
   } catch (...) {
     ShowUnhandled(std::current_exception());
     exitCode = 1;

@@ -11,7 +11,9 @@
 namespace rtl {
 
 // 0 after a normal end; 1 when an error escaped the body or an exit
-// procedure, after the unhandled-error box has been shown.
+// procedure, after the unhandled-error box has been shown, or after one
+// plain line "veloria : <message>" (rtl/user_text.h) for an
+// EEnvironmentError.
 int RunProgram(const std::function<void()>& body);
 
 // Exit procedures run after the body, the last added first. The owner tag
@@ -29,6 +31,8 @@ void SetModuleName(const std::string& moduleName);
 // message with a full stop unless it is empty or ends in one, a line break.
 std::string UnhandledErrorText(const TErrorDescription& error, const std::string& moduleName);
 extern const char* const UnhandledErrorTitle;
+// The command's name, as the lines for the user start with it.
+extern const char* const ProgramName;
 
 // Set once the message loop has ended: no handler of the program may run
 // afterwards, so timers and sensor events check it before calling out.

@@ -3,7 +3,7 @@
 # and the line, when
 #   - a layer includes a layer above it or beside it: rtl/ knows nothing
 #     above it; fmx/, sensors/ and media/ know rtl/ only; ui/ and app/ know
-#     the four;
+#     the four (and app/ itself);
 #   - portable code (outside backends/) includes anything in angle brackets
 #     but a standard C++ header (<vector>, not <windows.h> or <gtk/gtk.h>);
 #   - a backend includes ui/ or app/, or another backend's folder than its
@@ -23,7 +23,8 @@ allowed() {
   case $1 in
     rtl) echo "rtl" ;;
     fmx | sensors | media) echo "rtl $1" ;;
-    ui | app) echo "rtl fmx sensors media ui" ;;
+    ui) echo "rtl fmx sensors media ui" ;;
+    app) echo "rtl fmx sensors media ui app" ;;
     backends/*)
       local s list="rtl fmx sensors media $1"
       for s in $shared_backends; do list+=" backends/$s"; done

@@ -7,6 +7,7 @@
 # With VELORIA_EXPECT_ICON=1 (the package installed) the window must also
 # carry the icon that its icon name finds in the hicolor theme.
 set -uo pipefail
+. "$(dirname "$0")/../tests/e2e/common.sh"
 xclose=$1
 shift
 id=org.veloria.Veloria
@@ -38,10 +39,8 @@ if [ "${VELORIA_EXPECT_ICON:-0}" = 1 ]; then
   echo "the window's icon comes from the installed theme icon $id"
 fi
 
-"$xclose" "$window" || fail "could not send WM_DELETE_WINDOW"
-timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not exit within 30 s of the close request"
-wait "$pid"
-status=$?
+close_and_wait "$pid" 30 window_close "$window" "$xclose" ||
+  fail "the program did not exit within 30 s of the close request (or it could not be sent)"
 pid=
-[ "$status" -eq 0 ] || fail "exit code $status, not 0"
+[ "$CLOSED_STATUS" -eq 0 ] || fail "exit code $CLOSED_STATUS, not 0"
 echo "PASS: window Veloria ($class) opened and closed, exit code 0"

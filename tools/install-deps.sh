@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Usage: install-deps.sh [GROUP...]; each group is a list in tools/deps/GROUP.txt
-# (default: base). Runs apt-get through sudo when not root and installs only
-# what is missing.
+# (default: base; tools/run.sh asks for run only). Runs apt-get through sudo
+# when not root and installs only what is missing. The test groups (base,
+# windows) also generate three locales in /etc/locale.gen.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 groups=("$@")
 [ ${#groups[@]} -gt 0 ] || groups=(base)
 
 packages=()
-for group in "${groups[@]}"; do
-  list=$here/deps/$group.txt
-  [ -f "$list" ] || { echo "install-deps.sh: no package group '$group'" >&2; exit 2; }
+# add_group GROUP: its packages; a word @OTHER brings in the group OTHER.
+add_group() {
+  local list=$here/deps/$1.txt word words
+  [ -f "$list" ] || { echo "install-deps.sh: no package group '$1'" >&2; exit 2; }
   read -r -a words <<<"$(sed 's/#.*//' "$list" | tr '\n' ' ')"
-  packages+=("${words[@]}")
-done
+  for word in "${words[@]}"; do
+    if [[ $word == @* ]]; then add_group "${word#@}"; else packages+=("$word"); fi
+  done
+}
+for group in "${groups[@]}"; do add_group "$group"; done
 
 missing=()
 for p in "${packages[@]}"; do

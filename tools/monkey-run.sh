@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The inputs of tools/monkey.sh, on the X server that with-xvfb.sh set up:
 #   monkey-run.sh VELORIA-EXE VELORIA-XCLOSE N SEED
+# VELORIA-EXE may be a script that execs the program (wine's, for the
+# Windows program), so that its process is the program's.
 set -uo pipefail
+. "$(dirname "$0")/../tests/e2e/common.sh"
 exe=$1 xclose=$2 count=$3 seed=$4
 RANDOM=$seed
 work=$(mktemp -d)
 log=$work/program.log
 pid=
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_program "$pid"; rm -rf "$work"' EXIT
 last=
 history=
 fail() {
@@ -22,10 +21,20 @@ fail() {
   exit 1
 }
 done_events=0
+# The RSS growth allowed after warm-up (see tools/monkey.sh).
+allowance_mb=${MONKEY_RSS_MB:-10}
 
 VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 NO_AT_BRIDGE=1 "$exe" 2>"$log" &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) || fail "no window"
+# Polled rather than xdotool's --sync search, which gives up when a window
+# vanishes under it (wine makes and destroys X windows of its own at start).
+window=
+for _ in $(seq 1 300); do
+  window=$(xdotool search --onlyvisible --name '^Veloria$' 2>/dev/null | head -n1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no window"
 for _ in $(seq 1 300); do grep -q '^veloria-first-complete-frame' "$log" && break; sleep 0.05; done
 
 alive() { kill -0 "$pid" 2>/dev/null || fail "the program ended (crash?)"; }
@@ -68,6 +77,17 @@ warm=$((count / 10))
 base_fds=0 base_rss=0 trend=
 for ((done_events = 0; done_events < count; done_events++)); do
   if [ "$done_events" -eq "$warm" ]; then
+    # The torch asked for once (and the dialog that may answer closed):
+    # the first request starts the system's camera framework, which keeps
+    # a thread and its descriptors for the life of the process (under wine,
+    # Media Foundation: one thread, four descriptors, about 2 MB; the next
+    # requests add nothing).
+    click_at 353 80 1
+    sleep 1
+    xdotool key Return 2>/dev/null
+    click_at 353 80 1
+    sleep 1
+    xdotool key Return 2>/dev/null
     # Every size once before the measure starts: the allocator keeps what
     # the largest frame taught it.
     for size in "8000 8000" "1 1" "401 568"; do
@@ -116,11 +136,9 @@ sleep 0.5
 end_fds=$(fds) end_rss=$(rss)
 echo "monkey: $count inputs (seed $seed); descriptors $base_fds -> $end_fds; RSS $((base_rss / 1024)) -> $((end_rss / 1024)) MB after warm-up (MB each tenth:$trend); repaints $(repaints)"
 [ "$end_fds" -le "$base_fds" ] || fail "descriptors grew from $base_fds to $end_fds"
-[ "$end_rss" -le $((base_rss + 10 * 1024)) ] || fail "RSS grew from $base_rss kB to $end_rss kB"
-"$xclose" "$window" || fail "could not send the close request"
-timeout 20 tail --pid="$pid" -f /dev/null || fail "no exit within 20 s of the close request"
-wait "$pid"
-code=$?
+[ "$end_rss" -le $((base_rss + allowance_mb * 1024)) ] || fail "RSS grew from $base_rss kB to $end_rss kB"
+close_and_wait "$pid" 20 window_close "$window" "$xclose" ||
+  fail "no exit within 20 s of the close request (or it could not be sent)"
 pid=
-[ "$code" -eq 0 ] || fail "exit code $code"
+[ "$CLOSED_STATUS" -eq 0 ] || fail "exit code $CLOSED_STATUS"
 echo "monkey: PASS"

@@ -57,6 +57,31 @@ done
 [ "$id" = org.veloria.Veloria ] || { echo "FAIL: the id is $id, not org.veloria.Veloria (the window's)" >&2; exit 1; }
 echo "id $id: desktop entry, Icon, StartupWMClass, launchable and $(ls packaging/icons/veloria-*.png | wc -l) icon sizes agree"
 
+echo "--- licence, software-centre data, the night-light action, the command line"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+copyright=/usr/share/doc/veloria/copyright
+# The project's own files are under the MIT licence (DEP-5's name: Expat).
+awk '/^Files: \*$/ { getline; getline; print; exit }' "$copyright" | grep -qx 'License: Expat' ||
+  fail "$copyright does not give the project's files the Expat (MIT) licence"
+grep -q '^ Permission is hereby granted, free of charge' "$copyright" || fail "$copyright lacks the MIT licence's text"
+cmp -s <(sed -n '/^ Permission is hereby granted/,/^ SOFTWARE\.$/p' "$copyright" | sed 's/^ \.$//; s/^ //') \
+  <(sed -n '/^Permission is hereby granted/,/^SOFTWARE\.$/p' LICENSE) || fail "$copyright and LICENSE give different texts"
+for tag in '<project_license>MIT</project_license>' '<metadata_license>CC0-1.0</metadata_license>' \
+  '<developer_name>Veloria</developer_name>'; do
+  grep -qF "$tag" "$metainfo" || fail "$metainfo lacks $tag"
+done
+grep -qx 'Actions=night-light;' "$entry" || fail "$entry offers no night-light action"
+action=$(sed -n '/^\[Desktop Action night-light\]$/,/^\[/p' "$entry")
+for line in 'Exec=veloria --night-light' 'Name[fr]=Démarrer en veilleuse rouge'; do
+  grep -qxF "$line" <<<"$action" || fail "the night-light action of $entry lacks $line"
+done
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY veloria --version)" = "veloria 1.0.0" ] || fail "veloria --version does not print 'veloria 1.0.0'"
+code=0
+env -u DISPLAY -u WAYLAND_DISPLAY veloria --bogus 2>/dev/null || code=$?
+[ "$code" -eq 2 ] || fail "veloria --bogus ended with code $code, not 2"
+readelf -S "$exe" | grep -q '\.comment' && fail "$exe still has a .comment section"
+echo "MIT licence in the copyright file and the metainfo, the night-light action, --version, --bogus and no .comment"
+
 echo "--- the installed program's window"
 cc -O2 -o "$work/xclose" tools/x11-close-window.c -lX11
 VELORIA_EXPECT_ICON=1 tests/e2e/with-xvfb.sh bash tools/check-window.sh "$work/xclose" veloria

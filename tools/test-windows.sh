@@ -18,3 +18,6 @@ tests/e2e/with-xvfb.sh bash -c '
   wine_boot
   ctest --test-dir "$1" --output-on-failure --timeout 300
 ' bash "$build"
+# Random inputs against the Windows program under wine (a fixed seed, so
+# that a failure can be replayed: bash tools/monkey-windows.sh 1000 1).
+bash tools/monkey-windows.sh 1000 "${MONKEY_SEED:-1}"

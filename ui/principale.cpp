@@ -1,6 +1,7 @@
 #include "ui/principale.h"
 
 #include <cmath>
+#include <exception>
 
 #include "rtl/class_registry.h"
 #include "rtl/format.h"
@@ -107,8 +108,24 @@ void TForm1::ScanSensorCategory(TSensorCategory category) {
 }
 
 // Mirrored sequences: the camera is active before the lamp lights, and the
-// lamp is out before the camera is released.
+// lamp is out before the camera is released. A camera that cannot set its
+// lamp is released before the error leaves, whichever way the switch went:
+// left capturing, it would keep its privacy light on and stay held from
+// every other program until Veloria ends.
 void TForm1::SetTorch(bool on) {
+  struct TReleaseOnError {
+    media::TCameraComponent* Camera;
+    int Pending = std::uncaught_exceptions();
+    ~TReleaseOnError() {
+      if (std::uncaught_exceptions() <= Pending) return;
+      // The lamp's error is the one the user must read; a second one from
+      // releasing the camera would end the process from this destructor.
+      try {
+        Camera->SetActive(false);
+      } catch (...) {
+      }
+    }
+  } releaseOnError{Camera};
   if (on) {
     Camera->SetActive(true);
     Camera->SetTorchMode(media::TTorchMode::ModeOn);

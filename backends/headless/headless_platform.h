@@ -41,6 +41,7 @@ public:
   void RunModal(const std::function<bool()>& finished) override;
   std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes) override;
   std::string DefaultFontFamily() override { return FFontFamily; }
+  fmx::THighContrast HighContrast() override { return FHighContrast; }
   std::string ModuleFileName() override { return "veloria"; }
 
   // Test controls.
@@ -48,6 +49,8 @@ public:
   void SetModalHandler(std::function<void(THeadlessWindow& dialog)> handler) { FModalHandler = std::move(handler); }
   // DejaVu Sans unless changed: the same renders on every machine.
   void SetDefaultFontFamily(std::string family) { FFontFamily = std::move(family); }
+  // As a user who turns high contrast on would.
+  void SetHighContrast(fmx::THighContrast contrast) { FHighContrast = contrast; }
   bool Terminated() const { return FTerminated; }
   // What the windows draw with.
   fmx::IRasterDevice& Raster() const { return *FRaster; }
@@ -71,6 +74,7 @@ private:
   int FCreatedCount = 0;
   bool FTerminated = false;
   std::string FFontFamily = "DejaVu Sans";
+  fmx::THighContrast FHighContrast;
   std::function<void(THeadlessPlatform&)> FRunScript;
   std::function<void(THeadlessWindow&)> FModalHandler;
   std::vector<TModalRecord> FModalLog;

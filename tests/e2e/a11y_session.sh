@@ -1,10 +1,22 @@
 # Sourced first by a test that reads the program through AT-SPI: runs the
-# calling script again (same arguments) on a private session bus, inside the
-# command words of A11Y_WRAP if set (a devices' launcher); exits 77 (skip)
-# when a piece is missing. Once inside, a11y_start_bus (after e2e_lib.sh)
-# starts the accessibility bus as a desktop session does.
+# calling script again (same arguments) on a private session bus, with the
+# devices of A11Y_MOCK_DEVICES if set (mock_devices.cpp's launcher: a
+# BME280 and a camera without a torch); exits 77 (skip) when a piece is
+# missing. Once inside, a11y_start_bus (after e2e_lib.sh) starts the
+# accessibility bus as a desktop session does.
 A11Y_LAUNCHER=/usr/libexec/at-spi-bus-launcher
+A11Y_WRAP=()
+if [ -n "${A11Y_MOCK_DEVICES:-}" ]; then
+  # The devices' launcher is no subject of the leak check; the program is,
+  # unwound through GTK (see leak_suppressions.txt).
+  A11Y_WRAP=(env "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"
+    umockdev-wrapper "$A11Y_MOCK_DEVICES" --device "$(dirname "${BASH_SOURCE[0]}")/bme280.umockdev" --camera-without-torch --
+    env "ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0:detect_leaks=1}:fast_unwind_on_malloc=0")
+fi
 if [ -z "${VELORIA_E2E_A11Y_SESSION:-}" ]; then
+  if [ -n "${A11Y_MOCK_DEVICES:-}" ]; then
+    command -v umockdev-wrapper >/dev/null || { echo "SKIP: umockdev-wrapper is not installed" >&2; exit 77; }
+  fi
   for tool in dbus-run-session dbus-send xdotool import convert; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
   done

@@ -8,9 +8,12 @@
 #   tab         Tab moves the focus through them: weather, GPS, night light, torch
 #   night       the toggle action checks "Veilleuse rouge" and tints the screen red
 #   weather     the toggle action on "Conditions météo" shows the temperature label
-#   torch-error the toggle action on the torch opens a dialog with the error and OK
+#   torch-error torch-dialog, then dialog-ok
+#   torch-dialog the toggle action on the torch opens a dialog with the error and OK
+#   dialog-ok   the OK button's action closes that dialog
 #   grows       (accessible_form.cpp) toggling "Première ligne" adds a switch
 #               "Ligne ajoutée", which is then toggled in turn
+import os
 import subprocess
 import sys
 import time
@@ -21,6 +24,7 @@ WINDOW, SHOTS, STEPS = sys.argv[1], sys.argv[2], sys.argv[3:]
 SWITCHES_IN_TAB_ORDER = ["Conditions météo", "GPS", "Veilleuse rouge", "Allumer la torche"]
 TEMPERATURE = "Température: 21.50 °C"
 NO_TORCH = "Flash n'existe pas sur ce périphérique."
+COMMON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "common.sh")
 
 
 def fail(message):
@@ -80,9 +84,14 @@ def do_action(node, name):
         fail("the %r action on %r was refused" % (name, node.name))
 
 
+def on_display(*words):
+    """A window function of common.sh, on whichever display the program runs."""
+    subprocess.run(["bash", "-c", '. "$0"; "$@"', COMMON] + list(words), check=True)
+
+
 def pixel(x, y):
     shot = SHOTS + "/reader.png"
-    subprocess.run(["import", "-window", WINDOW, shot], check=True)
+    on_display("window_grab", WINDOW, shot)
     out = subprocess.run(["convert", shot, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "rgb:-"],
                          check=True, capture_output=True).stdout
     return tuple(out[:3])
@@ -102,10 +111,10 @@ def step_switches():
 
 
 def step_tab():
-    subprocess.run(["xdotool", "windowfocus", "--sync", WINDOW], check=True)
+    on_display("window_focus", WINDOW)
     seen = []
     for expected in SWITCHES_IN_TAB_ORDER:
-        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        on_display("window_key", WINDOW, "Tab")
         focused = wait_for("focus on %r after Tab" % expected,
                            lambda: next((n.name for n in switches(frame).values()
                                          if "focused" in states(n) and n.name == expected), None), 5)
@@ -131,20 +140,34 @@ def step_weather():
     print("weather: label %r" % label.name)
 
 
-def step_torch_error():
+def error_dialogs():
+    return [d for d in list(frames("dialog")) + list(frames("alert"))
+            if any(n.name == NO_TORCH for n in descendants(d))]
+
+
+def step_torch_dialog():
     do_action(switches(frame)["Allumer la torche"], "toggle")
-    dialog = wait_for("error dialog", lambda: next(
-        (d for d in list(frames("dialog")) + list(frames("alert"))
-         if any(n.name == NO_TORCH for n in descendants(d))), None), 15)
+    dialog = wait_for("error dialog", lambda: next(iter(error_dialogs()), None), 15)
     button = next((n for n in descendants(dialog) if n.getRoleName() == "push button" and n.name == "OK"), None)
     if button is None:
         fail("the dialog has no OK button")
     print("dialog: %s %r reads %r, button OK%s" % (dialog.getRoleName(), dialog.name, NO_TORCH,
                                                    " (focused)" if "focused" in states(button) else ""))
+
+
+def step_dialog_ok():
+    dialog = wait_for("error dialog", lambda: next(iter(error_dialogs()), None), 5)
+    button = next((n for n in descendants(dialog) if n.getRoleName() == "push button" and n.name == "OK"), None)
+    if button is None:
+        fail("the dialog has no OK button")
     do_action(button, "click")
-    wait_for("the dialog to close", lambda: not any(
-        any(n.name == NO_TORCH for n in descendants(d)) for d in list(frames("dialog")) + list(frames("alert"))), 10)
+    wait_for("the dialog to close", lambda: not error_dialogs(), 10)
     print("dialog: closed by its OK button")
+
+
+def step_torch_error():
+    step_torch_dialog()
+    step_dialog_ok()
 
 
 def step_grows():

@@ -1,6 +1,7 @@
-# Shared steps of the end-to-end scripts (sourced, under with-xvfb.sh): start
-# the program, click like a user, take screenshots, read text back with OCR,
-# and end the program cleanly. Every wait polls with a time limit.
+# Shared steps of the end-to-end test scripts (sourced, under
+# with-display.sh, on X11 or a Wayland compositor): start the program, click
+# and type like a user, take screenshots, read text back with OCR, and end
+# the program cleanly. Every wait polls with a time limit.
 #
 # The window's geometry in logical pixels: a 49-pixel header, then rows of 62
 # (torch 49, night light 111, GPS 173, weather 370), each with its switch at
@@ -12,6 +13,7 @@
 export LC_ALL=C.UTF-8
 
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$E2E_HERE/common.sh"
 
 E2E_ROW_TORCH=49
 E2E_ROW_NIGHT_LIGHT=111
@@ -26,10 +28,7 @@ E2E_CLEANUPS=()
 
 e2e_cleanup() {
   local c
-  if [ -n "$E2E_PID" ] && kill -0 "$E2E_PID" 2>/dev/null; then
-    kill "$E2E_PID" 2>/dev/null
-    timeout 10 tail --pid="$E2E_PID" -f /dev/null || kill -9 "$E2E_PID" 2>/dev/null
-  fi
+  stop_program "$E2E_PID"
   for c in "${E2E_CLEANUPS[@]}"; do eval "$c"; done
   if [ -n "${E2E_KEEP:-}" ]; then
     echo "kept: $E2E_WORK" >&2
@@ -62,15 +61,7 @@ e2e_need() {
 }
 
 # e2e_wait_until SECONDS CMD...: polls CMD every 0.1 s until it succeeds.
-e2e_wait_until() {
-  local limit=$1 deadline
-  shift
-  deadline=$(($(date +%s%N) + limit * 1000000000))
-  until "$@"; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
+e2e_wait_until() { wait_until "$@"; }
 
 # A lifeline for what a test starts: ended after this many seconds even if
 # the test itself is killed (CTest's time limit is 120 s).
@@ -84,11 +75,11 @@ e2e_start() {
     LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$E2E_HERE/leak_suppressions.txt:print_suppressions=0} \
     VELORIA_TRACE_STARTUP=1 VELORIA_TRACE_REPAINT=1 timeout "$E2E_LIFELINE" "$1" 2>"$E2E_LOG" &
   E2E_PID=$!
-  E2E_WINDOW=$(timeout 30 xdotool search --sync --onlyvisible --name '^Veloria$' | head -n1) ||
-    e2e_fail "no window named Veloria within 30 s"
-  [ -n "$E2E_WINDOW" ] || e2e_fail "no window named Veloria"
+  e2e_wait_until 30 e2e_find_window || e2e_fail "no window named Veloria within 30 s"
   e2e_wait_until 30 grep -q '^veloria-first-complete-frame' "$E2E_LOG" || e2e_fail "no complete frame within 30 s"
 }
+
+e2e_find_window() { E2E_WINDOW=$(window_find Veloria); }
 
 e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }
 
@@ -97,24 +88,32 @@ e2e_repaints() { grep -c '^veloria-repaint' "$E2E_LOG"; }
 e2e_click_switch() {
   local before
   before=$(e2e_repaints)
-  xdotool mousemove --window "$E2E_WINDOW" 353 $(($1 + 31)) click 1 ||
-    e2e_fail "xdotool could not click at (353, $(($1 + 31)))"
+  window_pointer "$E2E_WINDOW" click 353 $(($1 + 31)) move 200 20 || e2e_fail "could not click at (353, $(($1 + 31)))"
   e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of the click on the row at y $1"
-  xdotool mousemove --window "$E2E_WINDOW" 200 20
+}
+
+# e2e_key KEY: a key typed into the window (which has the keyboard focus),
+# then waits for the repaint it causes: a key typed before the one before
+# it has been handled could be lost while the focus settles.
+e2e_key() {
+  local before
+  before=$(e2e_repaints)
+  window_key "$E2E_WINDOW" "$1" || e2e_fail "could not type $1"
+  e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of $1"
 }
 e2e_repainted_since() { [ "$(e2e_repaints)" -gt "$1" ]; }
 
-# e2e_shot FILE: the window's client area as a PNG (exactly the X window
-# without a window manager), once it has settled: what the program's trace
-# reports as painted reaches the X server a moment later, later still on a
-# busy machine, so shots are taken until two in a row are the same.
+# e2e_shot FILE: the window's client area as a PNG, once it has settled:
+# what the program's trace reports as painted reaches the display server a
+# moment later, later still on a busy machine, so shots are taken until two
+# in a row are the same.
 e2e_shot() {
   local previous=$E2E_WORK/shot-previous.png i
-  import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+  window_grab "$E2E_WINDOW" "$1" || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
   for ((i = 0; i < 20; i++)); do
     sleep 0.15
     cp "$1" "$previous"
-    import -window "$E2E_WINDOW" "$1" 2>/dev/null || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
+    window_grab "$E2E_WINDOW" "$1" || e2e_fail "could not take a screenshot of window $E2E_WINDOW"
     [ "$(compare -metric AE "$previous" "$1" null: 2>&1)" = 0 ] && return 0
   done
 }
@@ -167,23 +166,6 @@ e2e_ocr_until() {
   done
 }
 
-# e2e_pixels PNG: one line "x y r g b" per pixel, rows top to bottom.
-e2e_pixels() {
-  local width
-  width=$(identify -format %w "$1") || e2e_fail "identify could not read $1"
-  convert "$1" -depth 8 rgb:- | od -An -v -tu1 -w3 |
-    awk -v w="$width" '{ print (NR - 1) % w, int((NR - 1) / w), $1, $2, $3 }'
-}
-
-# e2e_viewable_windows: how many top-level windows are shown on the screen.
-e2e_viewable_windows() {
-  local id n=0
-  for id in $(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ / {print $1}'); do
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && n=$((n + 1))
-  done
-  echo "$n"
-}
-
 # e2e_no_sanitizer_report: the program's stderr holds no sanitizer error.
 e2e_no_sanitizer_report() {
   if grep -qE 'ERROR: (Address|Undefined|Leak)Sanitizer|runtime error:' "$E2E_LOG"; then
@@ -191,15 +173,13 @@ e2e_no_sanitizer_report() {
   fi
 }
 
-# e2e_close XCLOSE: asks the window to close as a window manager does and
-# checks that the program ends with exit code 0 and no sanitizer report.
+# e2e_close XCLOSE: asks the window to close as the desktop does (XCLOSE on
+# X11) and checks that the program ends with exit code 0 and no sanitizer
+# report.
 e2e_close() {
-  local status
-  "$1" "$E2E_WINDOW" || e2e_fail "could not send WM_DELETE_WINDOW"
-  timeout 20 tail --pid="$E2E_PID" -f /dev/null || e2e_fail "the program did not exit within 20 s of the close request"
-  wait "$E2E_PID"
-  status=$?
+  close_and_wait "$E2E_PID" 20 window_close "$E2E_WINDOW" "$1" ||
+    e2e_fail "no exit within 20 s of the close request (or it could not be sent)"
   E2E_PID=
-  [ "$status" -eq 0 ] || e2e_fail "exit code $status, not 0"
+  [ "$CLOSED_STATUS" -eq 0 ] || e2e_fail "exit code $CLOSED_STATUS, not 0"
   e2e_no_sanitizer_report
 }

@@ -130,6 +130,25 @@ TEST_F(CameraComponent, DestroyingTheComponentLeavesTheDeviceAlone) {
   EXPECT_EQ(Log, (TLog{"start", "torch on", "stop"}));
 }
 
+TEST_F(CameraComponent, DefaultKindTakesTheFirstDeviceWithATorchElseTheFirstDevice) {
+  struct TCase {
+    std::vector<bool> Torches;
+    int Chosen;
+  };
+  const TCase cases[] = {{{false, true, true}, 1}, {{true, false}, 0}, {{false, false}, 0}, {{false}, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Torches));
+    media::TCaptureDeviceManager::Current().ResetForTesting();
+    // Providers first: the manager lists devices once, at the first look.
+    std::vector<TScriptedDevice*> devices(c.Torches.size());
+    for (std::size_t i = 0; i < c.Torches.size(); ++i)
+      media::TCaptureDeviceManager::Current().AddProvider(
+          std::make_unique<TScriptedProvider>(Log, c.Torches[i], true, &devices[i]));
+    TCameraComponent camera(nullptr);
+    EXPECT_EQ(camera.Device(), devices[static_cast<std::size_t>(c.Chosen)]);
+  }
+}
+
 TEST_F(CameraComponent, KindWithoutAMatchingDeviceFindsNothing) {
   AddDevice(true);
   TCameraComponent camera(nullptr);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "backends/headless/simulated_camera.h"
 #include "fmx/accessibility.h"
+#include "fmx/dialogs.h"
 #include "media/camera_component.h"
 #include "tests/ui/window_harness.h"
 
@@ -147,6 +149,47 @@ TEST(AccessibleWindow, TheErrorDialogExposesItsTextAndItsOkButton) {
   media::TCaptureDeviceManager::Current().ResetForTesting();
   EXPECT_EQ(seen, (std::vector<std::string>{"dialog", "label Flash n'existe pas sur ce périphérique.",
                                             "button OK (focused)"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Under Windows' high contrast the focus mark and the error dialog take the
+// system's colours, so that they stay visible; otherwise the night design.
+TEST(HighContrast, TheFocusMarkAndTheDialogTakeTheSystemColours) {
+  const fmx::TAlphaColor highlight = 0xFF00FFFF, window = 0xFF000080;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "high contrast" : "night design");
+    TWindowHarness h;
+    fmx::THighContrast contrast;
+    contrast.On = on;
+    contrast.Window = window;
+    contrast.WindowText = 0xFFFFFFFF;
+    contrast.Highlight = highlight;
+    contrast.ButtonFace = 0xFF000000;
+    contrast.ButtonText = 0xFFFFFF00;
+    h.Platform.SetHighContrast(contrast);
+    fmx::TAlphaColor dialogBackground = 0;
+    h.Platform.SetModalHandler([&](headless::THeadlessWindow& dialog) {
+      dialogBackground = dialog.Render().Pixel(6, 6);
+      dialog.Key(fmx::TKey::Return);
+    });
+    h.Run([&](headless::THeadlessWindow& window) {
+      window.Key(fmx::TKey::Tab);
+      const fmx::TRectF focused = h.Form->Focused()->AbsoluteRect();
+      const fmx::TBitmapData& pixels = window.Render();
+      const float scale = h.Form->Scale();
+      // The mark's left edge, half-way down, a little outside the control.
+      const int x = int(std::floor((focused.Left - 1.5f) * scale));
+      const int y = int((focused.Top + focused.Bottom) / 2 * scale);
+      bool found = false;
+      for (int dx = -3; dx <= 0; ++dx) found = found || pixels.Pixel(x + dx, y) == highlight;
+      EXPECT_EQ(found, on);
+      fmx::ShowMessageBox("Erreur", "Accès à la caméra refusé.", nullptr);
+    });
+    EXPECT_EQ(dialogBackground, on ? window : 0xFF1B2029u);
+  }
 }
 
 }  // namespace

@@ -42,20 +42,19 @@ TEST_F(Torch, WithoutACameraOnlyTheSwitchMoves) {
   EXPECT_TRUE(Dialogs(h).empty());
 }
 
-TEST_F(Torch, ACameraWithoutATorchShowsTheDialogOnEverySwitchAndStaysActive) {
+TEST_F(Torch, ACameraWithoutATorchShowsTheDialogOnEverySwitchAndIsReleasedEachTime) {
   TWindowHarness h;
   AddCamera(false);
   h.Run([&](headless::THeadlessWindow& window) {
-    TWindowHarness::ClickOn(window, *h.Form->swTorche);
-    EXPECT_TRUE(h.Form->swTorche->IsChecked());
-    EXPECT_TRUE(h.Form->Camera->Active());
-    TWindowHarness::ClickOn(window, *h.Form->swTorche);
-    EXPECT_FALSE(h.Form->swTorche->IsChecked());
-    EXPECT_TRUE(h.Form->Camera->Active());  // the error came before the release
-    TWindowHarness::ClickOn(window, *h.Form->swTorche);
+    for (bool on : {true, false, true}) {
+      TWindowHarness::ClickOn(window, *h.Form->swTorche);
+      EXPECT_EQ(h.Form->swTorche->IsChecked(), on);
+      EXPECT_FALSE(h.Form->Camera->Active());
+    }
   });
   EXPECT_EQ(Dialogs(h), (std::vector<std::string>{NoTorchDialog, NoTorchDialog, NoTorchDialog}));
-  EXPECT_EQ(Log, (TDeviceLog{"start"}));  // activated once, never released
+  // Switching off finds nothing to release: switching on already did.
+  EXPECT_EQ(Log, (TDeviceLog{"start", "stop", "start", "stop"}));
 }
 
 TEST_F(Torch, TheLampLightsAfterActivationAndGoesOutBeforeRelease) {

@@ -98,6 +98,8 @@ class Executable(unittest.TestCase):
             "FileVersion": "1.0.0.0",
             "ProductVersion": "1.0.0.0",
             "ProgramID": "org.veloria.Veloria",
+            "CompanyName": "Les développeurs de Veloria",
+            "LegalCopyright": "Copyright (c) 2026 Veloria developers. MIT licence.",
         }
         for key, value in expected.items():
             self.assertEqual(strings.get(key), value, key)

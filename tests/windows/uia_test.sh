@@ -65,7 +65,8 @@ wine_close "$post_close"
 # The program with a camera that has no torch control (uia-host). The night
 # light through its check box's Toggle pattern, called in process: the tint
 # on screen is the one a click gives, 0.48 × (254, 27, 27) + 0.52 × what lay
-# below, give or take 2, below the header but for the switch itself.
+# below, give or take 2, below the header but for the switch itself, and
+# the header is untouched.
 : >"$E2E_LOG"
 trigger=$E2E_WORK/toggle
 wine_start "$host" "$(winepath -w "$trigger" 2>/dev/null)"
@@ -79,28 +80,13 @@ grep -q '^veloria-uia-toggle Veilleuse rouge 0x00000000' "$E2E_LOG" ||
 e2e_wait_until 10 e2e_repainted_since "$before" || e2e_fail "no repaint within 10 s of Toggle"
 night=$E2E_WORK/night.png
 e2e_shot "$night"
-paste -d ' ' <(e2e_pixels "$opened") <(e2e_pixels "$night") | awk '
-  function round(v) { return int(v + 0.5) }
-  function off(a, b) { return a > b ? a - b : b - a }
-  {
-    x = $1; y = $2
-    if (y < 49 || x == 0 || x == 400 || y == 49 || y == 567) next
-    if (x >= 316 && x <= 390 && y >= 124 && y <= 160) next
-    tinted++
-    r = round(0.48 * 254 + 0.52 * $3); g = round(0.48 * 27 + 0.52 * $4); b = round(0.48 * 27 + 0.52 * $5)
-    d = off(r, $8); if (off(g, $9) > d) d = off(g, $9); if (off(b, $10) > d) d = off(b, $10)
-    if (d > 2) wrong++
-  }
-  END {
-    printf "night light through Toggle: %d pixels below the header, %d off the tint by more than 2\n", tinted, wrong
-    exit (tinted > 180000 && wrong == 0) ? 0 : 1
-  }' || e2e_fail "the night light's tint is not on screen after Toggle"
+night_light_tinted "$opened" "$night" || e2e_fail "the night light's tint is not on screen after Toggle"
 
 # The torch on a camera without the control: the error dialog, a window
 # with its message as text and an OK button that has the focus.
-windows=$(e2e_viewable_windows)
+windows=$(windows_shown)
 e2e_click_switch "$E2E_ROW_TORCH"
-more_windows() { [ "$(e2e_viewable_windows)" -gt "$windows" ]; }
+more_windows() { [ "$(windows_shown)" -gt "$windows" ]; }
 e2e_wait_until 20 more_windows || e2e_fail "no dialog within 20 s of the torch"
 # Wine's client takes up to several seconds an answer while a modal
 # dialog runs, and may list the dialog before its provider answers.

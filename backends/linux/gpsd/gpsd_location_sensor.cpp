@@ -183,10 +183,26 @@ bool TGpsdLocationSensor::Greet() {
   return true;
 }
 
-// Reads at most ReadBudget bytes, then lets the loop go on: the descriptor
-// stays readable, so the rest comes at the next wake-up, after the window
-// has had its turn.
+// Only the last fix of a read reaches the sensor: a peer that sends
+// thousands of reports in a frame moves the readout once, to where the last
+// one says. Position reports are read from the last one back, so a flood
+// costs one parse a read rather than thousands.
 void TGpsdLocationSensor::ReadReports() {
+  FPositionLines.clear();
+  ReadLines();
+  for (auto line = FPositionLines.rbegin(); line != FPositionLines.rend(); ++line) {
+    const TGpsdReport report = ReadGpsdLine(*line);
+    if (report.Kind != TGpsdReport::TKind::Fix) continue;
+    FPositionLines.clear();
+    ReportLocation(report.Latitude, report.Longitude, report.Altitude);
+    return;
+  }
+}
+
+// Reads at most ReadBudget bytes, then lets the loop go on: the descriptor
+// stays readable, so the rest comes at the next call, after the window has
+// had its turn.
+void TGpsdLocationSensor::ReadLines() {
   const unsigned session = FSession;
   std::string line;
   for (std::size_t budget = ReadBudget; budget > 0;) {
@@ -201,28 +217,25 @@ void TGpsdLocationSensor::ReadReports() {
     budget -= static_cast<std::size_t>(n);
     FFramer.Append({FChunk.data(), static_cast<std::size_t>(n)});
     while (FFramer.Next(line)) {
-      HandleLine(line);
-      if (session != FSession) return;
+      // The same plain test as the report reader's: a line that names
+      // neither class tells nothing.
+      if (line.find("\"WATCH\"") != std::string::npos) {
+        HandleWatchLine(line);
+        if (session != FSession) return;
+      } else if (line.find("\"TPV\"") != std::string::npos) {
+        FPositionLines.push_back(std::move(line));
+      }
     }
   }
 }
 
-void TGpsdLocationSensor::HandleLine(const std::string& line) {
-  const TGpsdReport report = ReadGpsdLine(line);
-  switch (report.Kind) {
-    case TGpsdReport::TKind::WatchAccepted:
-      Trace("watching");
-      CancelAnswerWait();
-      if (!FStreaming) {
-        FStreaming = true;
-        FRetryMs = FirstRetryMs;
-      }
-      break;
-    case TGpsdReport::TKind::Fix:
-      ReportLocation(report.Latitude, report.Longitude, report.Altitude);
-      break;
-    case TGpsdReport::TKind::Nothing:
-      break;
+void TGpsdLocationSensor::HandleWatchLine(const std::string& line) {
+  if (ReadGpsdLine(line).Kind != TGpsdReport::TKind::WatchAccepted) return;
+  Trace("watching");
+  CancelAnswerWait();
+  if (!FStreaming) {
+    FStreaming = true;
+    FRetryMs = FirstRetryMs;
   }
 }
 

@@ -2,20 +2,22 @@
 // A location sensor fed by a gpsd daemon over its JSON protocol.
 //
 // Nothing here ever waits on the peer: a host name is looked up off the
-// loop, the connection is non-blocking and
-// read in the loop, a wake-up handles at most ReadBudget bytes, and a line
-// longer than MaxLineBytes is dropped, so whatever answers on gpsd's port
-// (gpsd itself, or any local process that took the port) cannot hold the
-// window. A failed or lost connection is retried quietly while started,
-// 1 s after the loss and then at doubling intervals up to 30 s, and so is
-// one that has not acknowledged the watch within AnswerTimeoutMs of the
-// attempt (a peer that never completes the connection, never greets, or
-// goes silent before answering: gpsd itself has been seen to); stopping
-// closes everything and cancels the retry.
+// loop, the connection is non-blocking and read in the loop, a call handles
+// at most ReadBudget bytes (and the loop makes one call a frame at most),
+// only the last fix of a call is reported, and a line longer than
+// MaxLineBytes is dropped, so whatever answers on gpsd's port (gpsd itself,
+// or any local process that took the port) cannot hold the window. A
+// failed or lost connection is retried quietly while started, 1 s after the
+// loss and then at doubling intervals up to 30 s, and so is one that has
+// not acknowledged the watch within AnswerTimeoutMs of the attempt (a peer
+// that never completes the connection, never greets, or goes silent before
+// answering: gpsd itself has been seen to); stopping closes everything and
+// cancels the retry.
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/linux/gpsd/line_framer.h"
 #include "rtl/main_thread.h"
@@ -55,7 +57,8 @@ private:
   void OnReadable();
   bool Greet();
   void ReadReports();
-  void HandleLine(const std::string& line);
+  void ReadLines();
+  void HandleWatchLine(const std::string& line);
   void Disconnect();
   void ScheduleRetry();
   void CancelRetry();
@@ -69,6 +72,7 @@ private:
   bool FGreeted = false;  // gpsd has spoken and has our watch request
   TLineFramer FFramer{MaxLineBytes};
   std::array<char, 16 * 1024> FChunk{};
+  std::vector<std::string> FPositionLines;  // of the read under way, in order
   rtl::TLoopSource FRetry = 0;
   rtl::TLoopSource FAnswerWait = 0;
   rtl::TLoopSource FLookup = 0;

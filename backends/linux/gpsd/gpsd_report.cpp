@@ -23,6 +23,9 @@ double NumberOr(const nlohmann::json& report, const char* key, double absent) {
 
 TGpsdReport ReadGpsdLine(std::string_view line) {
   TGpsdReport result;
+  // JSON text never holds a raw NUL, yet the parser stops at one and would
+  // take a report followed by a NUL and garbage for a whole line.
+  if (line.find('\0') != std::string_view::npos) return result;
   // gpsd sends many more reports than these two (SKY most of all) and writes
   // class names plainly: a line that names neither is not parsed at all.
   const std::size_t start = line.find_first_not_of(" \t\r");

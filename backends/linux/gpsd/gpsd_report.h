@@ -23,7 +23,8 @@ struct TGpsdReport {
 extern const std::string_view WatchRequest;
 
 // Reads one line, without its newline. Never throws; a TPV counts as a Fix
-// only with mode 2 or 3 and numeric lat and lon.
+// only with mode 2 or 3 and numeric lat and lon, and a line holding a NUL
+// byte is malformed, like any line that is not one JSON object.
 TGpsdReport ReadGpsdLine(std::string_view line);
 
 }  // namespace gpsd

@@ -1,6 +1,7 @@
 #include "backends/linux/gtk/gtk_loop.h"
 
 #include <glib-unix.h>
+#include <poll.h>
 
 #include <cstdlib>
 
@@ -49,7 +50,47 @@ gboolean RunRepeating(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-gboolean RunOnDescriptor(gint, GIOCondition, gpointer data) { return RunRepeating(data); }
+// A watched descriptor is fed from outside, and its peer may send faster
+// than the window can show. So its callback runs below painting (GTK paints
+// at G_PRIORITY_HIGH_IDLE + 20, the window's own paint at + 10), and while
+// the descriptor stays readable after a call it rests for a frame: one
+// call a frame at most, whatever the peer sends.
+constexpr gint64 FrameUs = G_USEC_PER_SEC / 60;
+constexpr auto WatchedConditions = static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR);
+
+struct TDescriptorSource {
+  GSource Base;
+  gpointer Tag;
+  int Descriptor;
+  TCallback* Callback;
+  bool Resting;
+};
+
+bool StillReadable(int descriptor) {
+  pollfd p{descriptor, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && p.revents != 0;
+}
+
+gboolean DispatchDescriptor(GSource* base, GSourceFunc, gpointer) {
+  auto* source = reinterpret_cast<TDescriptorSource*>(base);
+  if (source->Resting) {
+    source->Resting = false;
+    g_source_set_ready_time(base, -1);
+    g_source_modify_unix_fd(base, source->Tag, WatchedConditions);
+    return G_SOURCE_CONTINUE;
+  }
+  if (!g_source_query_unix_fd(base, source->Tag)) return G_SOURCE_CONTINUE;
+  rtl::RunGuarded(*source->Callback);
+  if (g_source_is_destroyed(base) || !StillReadable(source->Descriptor)) return G_SOURCE_CONTINUE;
+  source->Resting = true;
+  g_source_modify_unix_fd(base, source->Tag, static_cast<GIOCondition>(0));
+  g_source_set_ready_time(base, g_source_get_time(base) + FrameUs);
+  return G_SOURCE_CONTINUE;
+}
+
+void FinalizeDescriptor(GSource* base) { delete reinterpret_cast<TDescriptorSource*>(base)->Callback; }
+
+GSourceFuncs DescriptorFuncs = {nullptr, nullptr, DispatchDescriptor, FinalizeDescriptor, nullptr, nullptr};
 }  // namespace
 
 // A source that runs once and forgets itself.
@@ -147,9 +188,15 @@ rtl::TLoopSource TGtkLoop::AddTimeout(unsigned intervalMs, std::function<void()>
 
 rtl::TLoopSource TGtkLoop::WatchDescriptor(rtl::TNativeDescriptor descriptor, std::function<void()> onReady) {
   if (descriptor < 0 || descriptor > G_MAXINT) throw rtl::EArgumentException("descripteur de fichier invalide");
-  const guint id = g_unix_fd_add_full(G_PRIORITY_DEFAULT, static_cast<gint>(descriptor),
-                                      static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), RunOnDescriptor,
-                                      new TCallback(std::move(onReady)), DeleteCallback);
+  GSource* base = g_source_new(&DescriptorFuncs, sizeof(TDescriptorSource));
+  auto* source = reinterpret_cast<TDescriptorSource*>(base);
+  source->Descriptor = static_cast<int>(descriptor);
+  source->Callback = new TCallback(std::move(onReady));
+  source->Resting = false;
+  source->Tag = g_source_add_unix_fd(base, source->Descriptor, WatchedConditions);
+  g_source_set_priority(base, G_PRIORITY_DEFAULT_IDLE);
+  const guint id = g_source_attach(base, nullptr);
+  g_source_unref(base);
   FSources.insert(id);
   return id;
 }

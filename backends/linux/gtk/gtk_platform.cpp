@@ -14,6 +14,7 @@
 #include "backends/cairo/png_decoder.h"
 #include "backends/linux/gtk/gtk_loop.h"
 #include "backends/linux/gtk/gtk_window.h"
+#include "backends/linux/gtk/session_instance.h"
 #include "rtl/exception.h"
 
 namespace linux_gtk {
@@ -30,6 +31,17 @@ std::string DesktopFontFamily() {
     g_free(name);
   }
   return family;
+}
+
+// What the user can check: the display named, or that none is.
+std::string DisplayProblem() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  std::string named;
+  for (const char* name : {wayland, x11})
+    if (name && *name) named += (named.empty() ? "« " : " ni « ") + std::string(name) + " »";
+  if (named.empty()) return "impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY n'est défini";
+  return "impossible d'ouvrir l'affichage " + named;
 }
 }  // namespace
 
@@ -50,8 +62,12 @@ TGtkPlatform::TGtkPlatform() {
   // Wayland. Desktops match either against the desktop entry's name and its
   // StartupWMClass, so both carry the program's id.
   g_set_prgname(AppId);
-  if (!gtk_init_check())
-    throw rtl::Exception("impossible d'ouvrir l'affichage : ni DISPLAY ni WAYLAND_DISPLAY ne mène à un écran");
+  if (!gtk_init_check()) throw rtl::EEnvironmentError(DisplayProblem());
+  // Title bars are the one part of the window that the theme draws: where
+  // GTK draws them itself (GNOME's and weston's Wayland) they take the dark
+  // variant, and on X11 GTK asks the window manager for it
+  // (_GTK_THEME_VARIANT). Compositors that draw their own keep their look.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
   FLoop = std::make_unique<TGtkLoop>();
   FDrawingCache = std::make_unique<cairo_backend::TDrawingCache>();
 }
@@ -79,6 +95,11 @@ std::shared_ptr<fmx::TBitmapData> TGtkPlatform::DecodePng(std::span<const unsign
 std::string TGtkPlatform::DefaultFontFamily() {
   if (FFontFamily.empty()) FFontFamily = cairo_backend::InterfaceFontFamily(DesktopFontFamily());
   return FFontFamily;
+}
+
+bool TGtkPlatform::HandOverToRunningInstance() {
+  if (!FInstance) FInstance = std::make_unique<TSessionInstance>();
+  return FInstance->HandOver();
 }
 
 std::string TGtkPlatform::ModuleFileName() {

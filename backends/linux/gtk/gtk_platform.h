@@ -14,6 +14,7 @@ class TDrawingCache;
 namespace linux_gtk {
 
 class TGtkLoop;
+class TSessionInstance;
 
 // The program's reverse-DNS id: its window's icon name and WM_CLASS (app id
 // on Wayland), and the name of its desktop entry, icon and AppStream
@@ -38,12 +39,14 @@ public:
   std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes) override;
   std::string DefaultFontFamily() override;
   std::string ModuleFileName() override;
+  bool HandOverToRunningInstance() override;
 
 private:
   std::unique_ptr<TGtkLoop> FLoop;
   // Shared by all the windows: they draw the same texts and background.
   std::unique_ptr<cairo_backend::TDrawingCache> FDrawingCache;
   std::string FFontFamily;
+  std::unique_ptr<TSessionInstance> FInstance;
 };
 
 // The display scale a desktop asks for: the window system's integer scale,

@@ -64,8 +64,16 @@ TV4l2CaptureDevice::TV4l2CaptureDevice(std::shared_ptr<IV4l2Io> io, std::string 
 
 TV4l2CaptureDevice::~TV4l2CaptureDevice() { StopCapture(); }
 
-bool TV4l2CaptureDevice::DoStartCapture() {
+bool IsRefusal(int openResult) { return openResult == -EACCES || openResult == -EPERM; }
+
+int TV4l2CaptureDevice::OpenNode() const {
   const int fd = FIo->Open(FNodePath, O_RDWR | O_NONBLOCK);
+  FAccessRefused = IsRefusal(fd);
+  return fd;
+}
+
+bool TV4l2CaptureDevice::DoStartCapture() {
+  const int fd = OpenNode();
   if (fd < 0) return false;
   FFd = fd;
   if (!Negotiate() || !MapBuffers()) {
@@ -197,7 +205,7 @@ std::optional<TV4l2CaptureDevice::TNodeHandle> TV4l2CaptureDevice::OpenTorchNode
     TNodeHandle node(*FIo, FFd, false);
     if (CarriesTorch(*FIo, node.Fd())) return node;
   } else {
-    const int fd = FIo->Open(FNodePath, O_RDWR | O_NONBLOCK);
+    const int fd = OpenNode();
     if (fd >= 0) {
       TNodeHandle node(*FIo, fd, true);
       if (CarriesTorch(*FIo, node.Fd())) return node;

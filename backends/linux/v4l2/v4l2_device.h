@@ -28,6 +28,7 @@ public:
   const std::vector<std::string>& Subdevices() const { return FSubdevices; }
   // Asks the hardware each time: a node may vanish.
   bool HasTorch() const override;
+  bool AccessRefused() const override { return FAccessRefused; }
 
   // Hands every ready frame back to the driver; the loop calls it when the
   // node is readable.
@@ -46,6 +47,8 @@ private:
   };
   class TNodeHandle;
 
+  // Opens the capture node, noting whether the system refused it.
+  int OpenNode() const;
   bool Negotiate();
   bool MapBuffers();
   void Release();
@@ -64,6 +67,10 @@ private:
   rtl::IMainThreadServices* FLoop = nullptr;
   rtl::TLoopSource FWatch = 0;
   std::uint64_t FFramesDropped = 0;
+  mutable bool FAccessRefused = false;
 };
+
+// Whether an open failed because the user may not use the node.
+bool IsRefusal(int openResult);
 
 }  // namespace v4l2

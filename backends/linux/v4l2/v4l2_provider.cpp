@@ -75,6 +75,9 @@ std::vector<std::unique_ptr<media::TCaptureDevice>> TV4l2DeviceProvider::Enumera
 
 std::string TV4l2DeviceProvider::CaptureCardName(const std::string& path) {
   const int fd = FIo->Open(path, O_RDWR | O_NONBLOCK);
+  // A node the user may not open is kept, under its path, so that the torch
+  // switch can say that access was refused rather than that nothing is there.
+  if (IsRefusal(fd)) return path;
   if (fd < 0) return {};
   v4l2_capability caps{};
   const int r = FIo->Ioctl(fd, VIDIOC_QUERYCAP, &caps);

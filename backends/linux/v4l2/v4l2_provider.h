@@ -1,7 +1,8 @@
 #pragma once
 // Lists the machine's V4L2 video capture nodes for the capture device
 // manager: /dev/videoN in ascending N, keeping the nodes whose capabilities
-// say video capture, each with the sub-devices of the same camera.
+// say video capture and those the user may not open, each with the
+// sub-devices of the same camera.
 
 #include <memory>
 #include <string>
@@ -18,7 +19,8 @@ public:
   std::vector<std::unique_ptr<media::TCaptureDevice>> Enumerate() override;
 
 private:
-  // The card name when the node can capture video; empty otherwise.
+  // The card name when the node can capture video, the path when the node
+  // refuses to be opened; empty otherwise.
   std::string CaptureCardName(const std::string& path);
   std::vector<std::string> SubdevicesOf(const std::string& nodeName, const std::vector<std::string>& subdevices) const;
 

@@ -4,11 +4,31 @@
 
 namespace wincom {
 
-bool EnsureComApartment() {
-  // Each successful call would want its CoUninitialize; the apartment is
-  // meant to last as long as the process, so the extra count is harmless.
-  const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  return SUCCEEDED(hr) || hr == RPC_E_CHANGED_MODE;
+namespace {
+
+class TApartment {
+public:
+  TApartment() : FJoin(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  // S_FALSE (already joined) counts too: every successful join is left once.
+  ~TApartment() {
+    if (SUCCEEDED(FJoin)) CoUninitialize();
+  }
+  TApartment(const TApartment&) = delete;
+  TApartment& operator=(const TApartment&) = delete;
+
+  // A thread that someone else joined to the multi-threaded apartment
+  // (RPC_E_CHANGED_MODE) can still use COM.
+  bool Usable() const { return SUCCEEDED(FJoin) || FJoin == RPC_E_CHANGED_MODE; }
+
+private:
+  HRESULT FJoin;
+};
+
+}  // namespace
+
+bool JoinComApartment() {
+  static const TApartment apartment;
+  return apartment.Usable();
 }
 
 }  // namespace wincom

@@ -1,10 +1,11 @@
 #pragma once
 // An owning reference to a COM object: releases it when it goes, adds a
-// reference when copied. Enough for the sensor and camera adapters, which
-// keep a few objects each and must never leak one across a stop.
+// reference when copied. The one smart pointer of the Windows backends, the
+// drawing's as the sensor and camera adapters'.
 
 #include <unknwn.h>
 
+#include <cstddef>
 #include <utility>
 
 namespace wincom {
@@ -13,6 +14,7 @@ template <class T>
 class TComPtr {
 public:
   TComPtr() = default;
+  TComPtr(std::nullptr_t) {}
   // Takes over a reference that the caller already holds.
   static TComPtr Attach(T* object) {
     TComPtr p;

@@ -55,9 +55,9 @@ ID2D1Bitmap* TBitmapCache::Find(ID2D1RenderTarget& target, const fmx::TBitmapDat
 
   const D2D1_BITMAP_PROPERTIES props =
       D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
-  Microsoft::WRL::ComPtr<ID2D1Bitmap> bitmap;
+  wincom::TComPtr<ID2D1Bitmap> bitmap;
   if (FAILED(target.CreateBitmap(D2D1::SizeU(UINT32(pixels->Width()), UINT32(pixels->Height())), pixels->Pixels(),
-                                 UINT32(pixels->Width()) * 4, &props, bitmap.GetAddressOf())))
+                                 UINT32(pixels->Width()) * 4, &props, bitmap.Put())))
     return nullptr;
   if (FBitmaps.size() >= MaxBitmaps) FBitmaps.clear();
   return FBitmaps.emplace(key, bitmap).first->second.Get();

@@ -4,11 +4,11 @@
 // than drawing it.
 
 #include <d2d1.h>
-#include <wrl/client.h>
 
 #include <map>
 #include <tuple>
 
+#include "backends/windows/com/com_ptr.h"
 #include "fmx/canvas.h"
 
 namespace win_d2d {
@@ -28,7 +28,7 @@ private:
   // The image's address, with its size and a sample of its pixels, so that
   // another image made later at the same address is not taken for it.
   using TKey = std::tuple<const void*, int, int, std::uint64_t, int, int, bool, fmx::TAlphaColor>;
-  std::map<TKey, Microsoft::WRL::ComPtr<ID2D1Bitmap>> FBitmaps;
+  std::map<TKey, wincom::TComPtr<ID2D1Bitmap>> FBitmaps;
 };
 
 }  // namespace win_d2d

@@ -5,7 +5,7 @@
 
 #include "backends/windows/direct2d/text_layout.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
@@ -43,7 +43,7 @@ TD2DCanvas::TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defau
   FTransform = D2D1::Matrix3x2F::Scale(FScale, FScale) * D2D1::Matrix3x2F(FInitial._11, FInitial._12, FInitial._21,
                                                                           FInitial._22, FInitial._31, FInitial._32);
   FTarget.SetTransform(FTransform);
-  FTarget.CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 0), FSolid.GetAddressOf());
+  FTarget.CreateSolidColorBrush(D2D1::ColorF(0, 0, 0, 0), FSolid.Put());
 }
 
 TD2DCanvas::~TD2DCanvas() {
@@ -79,9 +79,11 @@ void TD2DCanvas::Translate(float dx, float dy) {
 
 void TD2DCanvas::IntersectClip(const fmx::TRectF& rect) {
   // The clip follows the transform, a scale and a shift, so it stays a
-  // rectangle on the pixel grid.
-  FTarget.PushAxisAlignedClip(Drawable(rect) ? Rect(rect) : D2D1::RectF(0, 0, 0, 0),
-                              D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  // rectangle. Aliased, it takes the device pixels whose centres lie inside:
+  // at 125 % or 150 % an edge between two controls falls inside a pixel, and
+  // two antialiased clips would each cover it partly, over a transparent
+  // clear, leaving a seam.
+  FTarget.PushAxisAlignedClip(Drawable(rect) ? Rect(rect) : D2D1::RectF(0, 0, 0, 0), D2D1_ANTIALIAS_MODE_ALIASED);
   ++FClips;
 }
 
@@ -101,9 +103,9 @@ ID2D1Brush* TD2DCanvas::Brush(const fmx::TRectF& rect, const fmx::TBrush& brush,
       if (!std::isfinite(double(g.StartPosition.X) + g.StartPosition.Y + g.StopPosition.X + g.StopPosition.Y))
         return nullptr;
       const D2D1_GRADIENT_STOP stops[] = {{0.0f, Color(g.StartColor, opacity)}, {1.0f, Color(g.StopColor, opacity)}};
-      ComPtr<ID2D1GradientStopCollection> collection;
+      TComPtr<ID2D1GradientStopCollection> collection;
       if (FAILED(FTarget.CreateGradientStopCollection(stops, 2, D2D1_GAMMA_2_2, D2D1_EXTEND_MODE_CLAMP,
-                                                      collection.GetAddressOf())))
+                                                      collection.Put())))
         return nullptr;
       // The positions live in the rectangle's unit square, and so does the
       // gradient: a diagonal one meets the other two corners half-way,
@@ -126,7 +128,7 @@ ID2D1Brush* TD2DCanvas::Brush(const fmx::TRectF& rect, const fmx::TBrush& brush,
       const auto props = D2D1::LinearGradientBrushProperties(start, stop);
       const auto brushProps = D2D1::BrushProperties(1.0f);
       FGradient.Reset();
-      if (FAILED(FTarget.CreateLinearGradientBrush(props, brushProps, collection.Get(), FGradient.GetAddressOf())))
+      if (FAILED(FTarget.CreateLinearGradientBrush(props, brushProps, collection.Get(), FGradient.Put())))
         return nullptr;
       return FGradient.Get();
     }
@@ -190,7 +192,7 @@ void TD2DCanvas::DrawBitmapMask(const fmx::TBitmapData& bitmap, const fmx::TRect
 void TD2DCanvas::FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                           float opacity) {
   if (!Drawable(rect) || text.empty() || !(Clamp01(opacity) > 0)) return;
-  ComPtr<IDWriteTextLayout> dwrite = CreateTextLayout(FText, text, layout, rect.Width(), rect.Height(), FDefaultFamily);
+  TComPtr<IDWriteTextLayout> dwrite = CreateTextLayout(FText, text, layout, rect.Width(), rect.Height(), FDefaultFamily);
   if (!dwrite) return;
   DWRITE_TEXT_METRICS metrics{};
   if (FAILED(dwrite->GetMetrics(&metrics))) return;

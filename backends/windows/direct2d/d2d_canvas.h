@@ -5,11 +5,11 @@
 // filtering, text wrapping and ellipsis.
 
 #include <d2d1.h>
-#include <wrl/client.h>
 
 #include <string>
 #include <vector>
 
+#include "backends/windows/com/com_ptr.h"
 #include "backends/windows/direct2d/bitmap_cache.h"
 #include "backends/windows/direct2d/text_layout.h"
 #include "fmx/canvas.h"
@@ -68,8 +68,8 @@ private:
   D2D1_MATRIX_3X2_F FTransform;
   int FClips = 0;
   std::vector<TState> FSaved;
-  Microsoft::WRL::ComPtr<ID2D1SolidColorBrush> FSolid;
-  Microsoft::WRL::ComPtr<ID2D1LinearGradientBrush> FGradient;
+  wincom::TComPtr<ID2D1SolidColorBrush> FSolid;
+  wincom::TComPtr<ID2D1LinearGradientBrush> FGradient;
 };
 
 }  // namespace win_d2d

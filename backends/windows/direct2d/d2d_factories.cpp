@@ -1,12 +1,13 @@
 #include "backends/windows/direct2d/d2d_factories.h"
 
-#include <wrl/client.h>
+#include "backends/windows/com/com_apartment.h"
 
 #include <cstdio>
 
+#include "backends/windows/com/com_ptr.h"
 #include "rtl/exception.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
@@ -18,19 +19,19 @@ void Check(HRESULT hr, const char* what) {
 }
 
 ID2D1Factory& D2DFactory() {
-  static ComPtr<ID2D1Factory> factory = [] {
-    ComPtr<ID2D1Factory> f;
-    Check(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, f.GetAddressOf()), "D2D1CreateFactory");
+  static TComPtr<ID2D1Factory> factory = [] {
+    TComPtr<ID2D1Factory> f;
+    Check(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, f.Put()), "D2D1CreateFactory");
     return f;
   }();
   return *factory.Get();
 }
 
 IDWriteFactory& DWriteFactory() {
-  static ComPtr<IDWriteFactory> factory = [] {
-    ComPtr<IDWriteFactory> f;
+  static TComPtr<IDWriteFactory> factory = [] {
+    TComPtr<IDWriteFactory> f;
     Check(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                              reinterpret_cast<IUnknown**>(f.GetAddressOf())),
+                              reinterpret_cast<IUnknown**>(f.Put())),
           "DWriteCreateFactory");
     return f;
   }();
@@ -38,12 +39,14 @@ IDWriteFactory& DWriteFactory() {
 }
 
 IWICImagingFactory& WicFactory() {
-  static ComPtr<IWICImagingFactory> factory = [] {
-    // WIC is a COM server: the thread needs COM, which the platform starts;
-    // a test that draws without the platform gets it here.
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    ComPtr<IWICImagingFactory> f;
-    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(f.GetAddressOf())),
+  static TComPtr<IWICImagingFactory> factory = [] {
+    // WIC is a COM server: the thread needs the apartment, which the
+    // platform joins first; drawing without the platform (the headless
+    // windows) joins it here. Joined before this factory is made, it is left
+    // after the factory is released.
+    if (!wincom::JoinComApartment()) Check(CO_E_NOTINITIALIZED, "la création de la fabrique WIC");
+    TComPtr<IWICImagingFactory> f;
+    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(f.Put())),
           "la création de la fabrique WIC");
     return f;
   }();

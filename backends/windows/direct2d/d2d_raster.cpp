@@ -22,7 +22,8 @@ public:
     // Only the dirty rectangles come back, so the rest of pixels stays.
     if (!FSurface || FSurface->Width() != pixels.Width() || FSurface->Height() != pixels.Height())
       FSurface = std::make_unique<TD2DSurface>(pixels.Width(), pixels.Height());
-    FSurface->Paint(dirty, scale, defaultFamily, paint);
+    // A lost device may have dropped this paint: the new target paints it again.
+    if (!FSurface->Paint(dirty, scale, defaultFamily, paint)) FSurface->Paint(dirty, scale, defaultFamily, paint);
     FSurface->CopyPixels(pixels, dirty, scale);
   }
 

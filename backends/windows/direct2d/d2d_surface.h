@@ -6,12 +6,12 @@
 
 #include <d2d1.h>
 #include <wincodec.h>
-#include <wrl/client.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "backends/windows/com/com_ptr.h"
 #include "backends/windows/direct2d/bitmap_cache.h"
 #include "backends/windows/direct2d/text_layout.h"
 #include "fmx/canvas.h"
@@ -28,8 +28,10 @@ public:
   int Height() const { return FHeight; }
 
   // Clears each dirty rectangle (logical units, on whole device pixels) and
-  // paints it through a canvas clipped to it.
-  void Paint(const std::vector<fmx::TRectF>& dirty, float scale, const std::string& defaultFamily,
+  // paints it through a canvas clipped to it. False when the device was
+  // lost: the target is made again, and every pixel needs painting anew.
+  // An error from paint leaves the target ready for the next paint.
+  bool Paint(const std::vector<fmx::TRectF>& dirty, float scale, const std::string& defaultFamily,
              const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint);
 
   // Copies the pixels (premultiplied ARGB) into out, which must have this
@@ -41,15 +43,19 @@ public:
   // bytes.
   void WithPixels(const std::function<void(const unsigned char* pixels, unsigned stride)>& use) const;
 
+  // The next paint finds the device lost, as after a driver update.
+  void LoseDeviceForTesting() { FLoseDevice = true; }
+
 private:
   void CreateTarget();
 
   int FWidth;
   int FHeight;
-  Microsoft::WRL::ComPtr<IWICBitmap> FBitmap;
-  Microsoft::WRL::ComPtr<ID2D1RenderTarget> FTarget;
+  wincom::TComPtr<IWICBitmap> FBitmap;
+  wincom::TComPtr<ID2D1RenderTarget> FTarget;
   TBitmapCache FBitmaps;
   TTextCache FText;
+  bool FLoseDevice = false;
 };
 
 }  // namespace win_d2d

@@ -1,19 +1,18 @@
 #include "backends/windows/direct2d/font_family.h"
 
-#include <wrl/client.h>
-
+#include "backends/windows/com/com_ptr.h"
 #include "backends/windows/direct2d/d2d_factories.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
 namespace {
 
 IDWriteFontCollection* SystemFonts() {
-  static ComPtr<IDWriteFontCollection> fonts = [] {
-    ComPtr<IDWriteFontCollection> c;
-    DWriteFactory().GetSystemFontCollection(c.GetAddressOf(), FALSE);
+  static TComPtr<IDWriteFontCollection> fonts = [] {
+    TComPtr<IDWriteFontCollection> c;
+    DWriteFactory().GetSystemFontCollection(c.Put(), FALSE);
     return c;
   }();
   return fonts.Get();
@@ -42,10 +41,10 @@ std::wstring AnySansFamily() {
   if (!fonts) return L"Arial";
   std::wstring first;
   for (UINT32 i = 0; i < fonts->GetFontFamilyCount(); ++i) {
-    ComPtr<IDWriteFontFamily> family;
-    ComPtr<IDWriteLocalizedStrings> names;
-    if (FAILED(fonts->GetFontFamily(i, family.GetAddressOf())) ||
-        FAILED(family->GetFamilyNames(names.GetAddressOf())) || names->GetCount() == 0)
+    TComPtr<IDWriteFontFamily> family;
+    TComPtr<IDWriteLocalizedStrings> names;
+    if (FAILED(fonts->GetFontFamily(i, family.Put())) ||
+        FAILED(family->GetFamilyNames(names.Put())) || names->GetCount() == 0)
       continue;
     UINT32 length = 0;
     if (FAILED(names->GetStringLength(0, &length))) continue;

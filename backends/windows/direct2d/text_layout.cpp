@@ -6,7 +6,7 @@
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/direct2d/font_family.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
@@ -17,26 +17,26 @@ constexpr float Unbounded = 1e6f;
 
 float Positive(float v, float otherwise) { return std::isfinite(v) && v > 0 ? v : otherwise; }
 
-ComPtr<IDWriteTextFormat> TextFormat(TTextCache& cache, const fmx::TFontSpec& font, const std::string& defaultFamily) {
+TComPtr<IDWriteTextFormat> TextFormat(TTextCache& cache, const fmx::TFontSpec& font, const std::string& defaultFamily) {
   const std::wstring family = cache.Family(Widen(font.Family.empty() ? defaultFamily : font.Family));
-  ComPtr<IDWriteTextFormat> format;
+  TComPtr<IDWriteTextFormat> format;
   if (FAILED(DWriteFactory().CreateTextFormat(family.c_str(), nullptr,
                                               font.Bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
                                               font.Italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
                                               DWRITE_FONT_STRETCH_NORMAL, Positive(font.Size, 12.0f), L"fr-fr",
-                                              format.GetAddressOf())))
+                                              format.Put())))
     return nullptr;
   return format;
 }
 
-ComPtr<IDWriteTextLayout> NewLayout(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float width,
+TComPtr<IDWriteTextLayout> NewLayout(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float width,
                                     float height, const std::string& defaultFamily) {
-  ComPtr<IDWriteTextFormat> format = TextFormat(cache, font, defaultFamily);
+  TComPtr<IDWriteTextFormat> format = TextFormat(cache, font, defaultFamily);
   if (!format) return nullptr;
   const std::wstring wide = Widen(text);
-  ComPtr<IDWriteTextLayout> layout;
+  TComPtr<IDWriteTextLayout> layout;
   if (FAILED(DWriteFactory().CreateTextLayout(wide.c_str(), static_cast<UINT32>(wide.size()), format.Get(), width,
-                                              height, layout.GetAddressOf())))
+                                              height, layout.Put())))
     return nullptr;
   return layout;
 }
@@ -50,20 +50,20 @@ DWRITE_TEXT_ALIGNMENT Alignment(fmx::TTextAlign align) {
   return DWRITE_TEXT_ALIGNMENT_LEADING;
 }
 
-ComPtr<IDWriteTextLayout> BuildLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& settings,
+TComPtr<IDWriteTextLayout> BuildLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& settings,
                                       float width, float height, const std::string& defaultFamily) {
   // The height limits the lines only where the last one that fits ends
   // with an ellipsis.
   const float maxHeight = settings.Ellipsis && settings.WordWrap ? Positive(height, 0) : Unbounded;
-  ComPtr<IDWriteTextLayout> layout =
+  TComPtr<IDWriteTextLayout> layout =
       NewLayout(cache, text, settings.Font, Positive(width, 0), maxHeight, defaultFamily);
   if (!layout) return nullptr;
   layout->SetTextAlignment(Alignment(settings.HorzAlign));
   // Wrapping breaks at words and, for a word longer than the line, inside it.
   layout->SetWordWrapping(settings.WordWrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);
   if (settings.Ellipsis) {
-    ComPtr<IDWriteInlineObject> sign;
-    DWriteFactory().CreateEllipsisTrimmingSign(layout.Get(), sign.GetAddressOf());
+    TComPtr<IDWriteInlineObject> sign;
+    DWriteFactory().CreateEllipsisTrimmingSign(layout.Get(), sign.Put());
     const DWRITE_TRIMMING trimming{DWRITE_TRIMMING_GRANULARITY_CHARACTER, 0, 0};
     layout->SetTrimming(&trimming, sign.Get());
   }
@@ -78,21 +78,21 @@ std::wstring TTextCache::Family(const std::wstring& asked) {
   return it->second;
 }
 
-ComPtr<IDWriteTextLayout> TTextCache::FindLayout(const std::string& key) const {
+TComPtr<IDWriteTextLayout> TTextCache::FindLayout(const std::string& key) const {
   auto it = FLayouts.find(key);
   return it == FLayouts.end() ? nullptr : it->second;
 }
 
-void TTextCache::AddLayout(const std::string& key, ComPtr<IDWriteTextLayout> layout) {
+void TTextCache::AddLayout(const std::string& key, TComPtr<IDWriteTextLayout> layout) {
   if (FLayouts.size() >= MaxLayouts) FLayouts.clear();
   FLayouts.emplace(key, std::move(layout));
 }
 
-ComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& layout,
+TComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text, const fmx::TTextLayout& layout,
                                            float width, float height, const std::string& defaultFamily) {
   const std::string key = fmx::TextLayoutKey(text, layout, width, height, defaultFamily);
-  if (ComPtr<IDWriteTextLayout> cached = cache.FindLayout(key)) return cached;
-  ComPtr<IDWriteTextLayout> result = BuildLayout(cache, text, layout, width, height, defaultFamily);
+  if (TComPtr<IDWriteTextLayout> cached = cache.FindLayout(key)) return cached;
+  TComPtr<IDWriteTextLayout> result = BuildLayout(cache, text, layout, width, height, defaultFamily);
   if (result) cache.AddLayout(key, result);
   return result;
 }
@@ -100,7 +100,7 @@ ComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view t
 fmx::TSizeF MeasureText(TTextCache& cache, std::string_view text, const fmx::TFontSpec& font, float maxWidth,
                         const std::string& defaultFamily) {
   const bool wrap = std::isfinite(maxWidth) && maxWidth > 0;
-  ComPtr<IDWriteTextLayout> layout =
+  TComPtr<IDWriteTextLayout> layout =
       NewLayout(cache, text, font, wrap ? maxWidth : Unbounded, Unbounded, defaultFamily);
   if (!layout) return {};
   layout->SetWordWrapping(wrap ? DWRITE_WORD_WRAPPING_WRAP : DWRITE_WORD_WRAPPING_NO_WRAP);

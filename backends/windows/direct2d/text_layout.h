@@ -4,13 +4,13 @@
 // the box ended with an ellipsis.
 
 #include <dwrite.h>
-#include <wrl/client.h>
 
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
+#include "backends/windows/com/com_ptr.h"
 #include "fmx/canvas.h"
 
 namespace win_d2d {
@@ -22,19 +22,19 @@ namespace win_d2d {
 class TTextCache {
 public:
   std::wstring Family(const std::wstring& asked);
-  Microsoft::WRL::ComPtr<IDWriteTextLayout> FindLayout(const std::string& key) const;
-  void AddLayout(const std::string& key, Microsoft::WRL::ComPtr<IDWriteTextLayout> layout);
+  wincom::TComPtr<IDWriteTextLayout> FindLayout(const std::string& key) const;
+  void AddLayout(const std::string& key, wincom::TComPtr<IDWriteTextLayout> layout);
 
 private:
   static constexpr std::size_t MaxLayouts = 128;
   std::map<std::wstring, std::wstring> FFamilies;
-  std::unordered_map<std::string, Microsoft::WRL::ComPtr<IDWriteTextLayout>> FLayouts;
+  std::unordered_map<std::string, wincom::TComPtr<IDWriteTextLayout>> FLayouts;
 };
 
 // A layout of text in a width × height box, aligned horizontally by the
 // layout itself; kept in cache for the same text and settings. nullptr when
 // DirectWrite cannot make it.
-Microsoft::WRL::ComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text,
+wincom::TComPtr<IDWriteTextLayout> CreateTextLayout(TTextCache& cache, std::string_view text,
                                                            const fmx::TTextLayout& layout, float width, float height,
                                                            const std::string& defaultFamily);
 

@@ -1,11 +1,10 @@
 #include "backends/windows/direct2d/wic_png.h"
 
-#include <wrl/client.h>
-
+#include "backends/windows/com/com_ptr.h"
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "fmx/bitmap_scaling.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
@@ -20,19 +19,19 @@ std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes
   if (size.Width <= 0 || size.Height <= 0 || bytes.size() > 0xFFFFFFFFu) return nullptr;
   try {
     IWICImagingFactory& wic = WicFactory();
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(wic.CreateStream(stream.GetAddressOf())) ||
+    TComPtr<IWICStream> stream;
+    TComPtr<IWICBitmapDecoder> decoder;
+    TComPtr<IWICBitmapFrameDecode> frame;
+    TComPtr<IWICFormatConverter> converter;
+    if (FAILED(wic.CreateStream(stream.Put())) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
-        FAILED(wic.CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.GetAddressOf())) ||
+        FAILED(wic.CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Put())) ||
         FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder->GetFrame(0, frame.GetAddressOf())))
+        FAILED(decoder->GetFrame(0, frame.Put())))
       return nullptr;
     UINT w = 0, h = 0;
     if (FAILED(frame->GetSize(&w, &h)) || w == 0 || h == 0 || w > MaxSide || h > MaxSide) return nullptr;
-    if (FAILED(wic.CreateFormatConverter(converter.GetAddressOf())) ||
+    if (FAILED(wic.CreateFormatConverter(converter.Put())) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom)))
       return nullptr;

@@ -1,11 +1,10 @@
 #include "backends/windows/direct2d/wic_png_writer.h"
 
-#include <wrl/client.h>
-
+#include "backends/windows/com/com_ptr.h"
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "rtl/exception.h"
 
-using Microsoft::WRL::ComPtr;
+using wincom::TComPtr;
 
 namespace win_d2d {
 
@@ -13,26 +12,26 @@ void SavePng(const fmx::TBitmapData& pixels, const std::string& path) {
   if (pixels.Width() <= 0 || pixels.Height() <= 0) throw rtl::EInvalidOperation("l'image n'a aucun pixel");
   IWICImagingFactory& wic = WicFactory();
   const UINT w = UINT(pixels.Width()), h = UINT(pixels.Height());
-  ComPtr<IWICBitmap> source;
+  TComPtr<IWICBitmap> source;
   Check(wic.CreateBitmapFromMemory(w, h, GUID_WICPixelFormat32bppPBGRA, w * 4, w * h * 4,
                                    reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(pixels.Pixels())),
-                                   source.GetAddressOf()),
+                                   source.Put()),
         "WIC (CreateBitmapFromMemory)");
-  ComPtr<IWICFormatConverter> straight;
-  Check(wic.CreateFormatConverter(straight.GetAddressOf()), "WIC (CreateFormatConverter)");
+  TComPtr<IWICFormatConverter> straight;
+  Check(wic.CreateFormatConverter(straight.Put()), "WIC (CreateFormatConverter)");
   Check(straight->Initialize(source.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
                              WICBitmapPaletteTypeCustom),
         "WIC (conversion en alpha droit)");
 
-  ComPtr<IWICStream> stream;
-  Check(wic.CreateStream(stream.GetAddressOf()), "WIC (CreateStream)");
+  TComPtr<IWICStream> stream;
+  Check(wic.CreateStream(stream.Put()), "WIC (CreateStream)");
   if (FAILED(stream->InitializeFromFilename(Widen(path).c_str(), GENERIC_WRITE)))
     throw rtl::Exception("impossible d'écrire " + path);
-  ComPtr<IWICBitmapEncoder> encoder;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  Check(wic.CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.GetAddressOf()), "WIC (encodeur PNG)");
+  TComPtr<IWICBitmapEncoder> encoder;
+  TComPtr<IWICBitmapFrameEncode> frame;
+  Check(wic.CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put()), "WIC (encodeur PNG)");
   Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), "WIC (encodeur PNG)");
-  Check(encoder->CreateNewFrame(frame.GetAddressOf(), nullptr), "WIC (image PNG)");
+  Check(encoder->CreateNewFrame(frame.Put(), nullptr), "WIC (image PNG)");
   Check(frame->Initialize(nullptr), "WIC (image PNG)");
   Check(frame->SetSize(w, h), "WIC (taille PNG)");
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;

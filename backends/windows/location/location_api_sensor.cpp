@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 
 #include "backends/windows/com/com_object.h"
 #include "backends/windows/com/prop_number.h"
@@ -36,24 +38,52 @@ bool ReadLatLong(ILocationReport* report, double& latitude, double& longitude, d
   return true;
 }
 
+// Positions posted and not yet delivered, kept to the latest: the service
+// may report far faster than the window draws, and only the last position
+// matters. A status closes the open slot, so that no position overtakes it.
+struct TPendingPositions {
+  struct TFix {
+    double Latitude, Longitude, Altitude;
+  };
+  std::mutex Mutex;
+  std::shared_ptr<TFix> Open;
+};
+
 // Called by the location service on its own threads: reads what it needs at
 // once, since the report is only lent for the call, and posts plain numbers.
 class TLocationApiSensor::TEvents final : public wincom::TComObject<ILocationEvents> {
 public:
   TEvents(TLocationApiSensor* sensor, std::shared_ptr<wincom::TEventLink> link)
-      : FSensor(sensor), FLink(std::move(link)) {}
+      : FSensor(sensor), FLink(std::move(link)), FPending(std::make_shared<TPendingPositions>()) {}
 
   HRESULT STDMETHODCALLTYPE OnLocationChanged(REFIID reportType, ILocationReport* report) override {
     if (reportType != IID_ILatLongReport) return S_OK;
     double latitude, longitude, altitude;
     if (!ReadLatLong(report, latitude, longitude, altitude)) return S_OK;
+    std::lock_guard<std::mutex> lock(FPending->Mutex);
+    if (FPending->Open) {
+      *FPending->Open = {latitude, longitude, altitude};
+      return S_OK;
+    }
+    auto slot = FPending->Open = std::make_shared<TPendingPositions::TFix>(
+        TPendingPositions::TFix{latitude, longitude, altitude});
     TLocationApiSensor* sensor = FSensor;
-    FLink->Post([sensor, latitude, longitude, altitude] { sensor->Reported(latitude, longitude, altitude); });
+    FLink->Post([sensor, pending = FPending, slot] {
+      TPendingPositions::TFix fix;
+      {
+        std::lock_guard<std::mutex> lock(pending->Mutex);
+        fix = *slot;
+        if (pending->Open == slot) pending->Open.reset();
+      }
+      sensor->Reported(fix.Latitude, fix.Longitude, fix.Altitude);
+    });
     return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE OnStatusChanged(REFIID reportType, LOCATION_REPORT_STATUS status) override {
     if (reportType != IID_ILatLongReport) return S_OK;
+    std::lock_guard<std::mutex> lock(FPending->Mutex);
+    FPending->Open.reset();
     TLocationApiSensor* sensor = FSensor;
     FLink->Post([sensor, status] { sensor->StatusChanged(status); });
     return S_OK;
@@ -62,6 +92,7 @@ public:
 private:
   TLocationApiSensor* FSensor;
   std::shared_ptr<wincom::TEventLink> FLink;
+  std::shared_ptr<TPendingPositions> FPending;
 };
 
 TLocationApiSensor::TLocationApiSensor(wincom::TComPtr<ILocation> location) : FLocation(std::move(location)) {}

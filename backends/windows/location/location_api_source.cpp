@@ -6,7 +6,7 @@
 namespace location_api {
 
 HRESULT CreateSystemLocation(ILocation** location) {
-  if (!wincom::EnsureComApartment()) return CO_E_NOTINITIALIZED;
+  if (!wincom::JoinComApartment()) return CO_E_NOTINITIALIZED;
   return CoCreateInstance(CLSID_Location, nullptr, CLSCTX_INPROC_SERVER, IID_ILocation,
                           reinterpret_cast<void**>(location));
 }

@@ -21,9 +21,13 @@ constexpr DWORD kVideoStream = static_cast<DWORD>(MF_SOURCE_READER_FIRST_VIDEO_S
 class TMfCaptureDevice::TReaderCallback final : public wincom::TComObject<IMFSourceReaderCallback> {
 public:
   TReaderCallback(std::shared_ptr<wincom::TEventLink> link, std::function<void()> lost)
-      : FLink(std::move(link)), FLost(std::move(lost)), FFlushed(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+      : FLink(std::move(link)),
+        FLost(std::move(lost)),
+        FFlushed(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        FAnswered(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   ~TReaderCallback() override {
     if (FFlushed) CloseHandle(FFlushed);
+    if (FAnswered) CloseHandle(FAnswered);
   }
 
   // The reader is not referenced here: it holds this callback already.
@@ -41,10 +45,15 @@ public:
     return reader && SUCCEEDED(reader->Flush(kVideoStream));
   }
   bool WaitFlushed(DWORD ms) { return FFlushed && WaitForSingleObject(FFlushed, ms) == WAIT_OBJECT_0; }
+  // Until the first request is answered, with a sample or an error.
+  void WaitAnswered(DWORD ms) {
+    if (FAnswered) WaitForSingleObject(FAnswered, ms);
+  }
   std::uint64_t Frames() const { return FFrames; }
 
   HRESULT STDMETHODCALLTYPE OnReadSample(HRESULT status, DWORD, DWORD flags, LONGLONG, IMFSample* sample) override {
     std::lock_guard<std::mutex> lock(FMutex);
+    if (FAnswered) SetEvent(FAnswered);
     if (!FReader) return S_OK;
     const bool ended = FAILED(status) || (flags & (MF_SOURCE_READERF_ERROR | MF_SOURCE_READERF_ENDOFSTREAM));
     if (!ended) {
@@ -65,6 +74,7 @@ private:
   std::shared_ptr<wincom::TEventLink> FLink;
   std::function<void()> FLost;
   HANDLE FFlushed;
+  HANDLE FAnswered;
   std::mutex FMutex;
   IMFSourceReader* FReader = nullptr;
   std::atomic<std::uint64_t> FFrames{0};
@@ -87,19 +97,39 @@ std::uint64_t TMfCaptureDevice::FramesDropped() const {
 
 bool TMfCaptureDevice::HasTorch() const {
   if (FSource) {
-    FKnownTorch = QueryTorch(FSource.As<IKsControl>().Get()).has_value();
+    FKnownTorch = RunningTorchCapability().has_value();
     return *FKnownTorch;
   }
   wincom::TComPtr<IMFMediaSource> source;
-  if (SUCCEEDED(FOpen(source.Put())) && source) {
+  if (SUCCEEDED(OpenSource(source.Put())) && source) {
     FKnownTorch = QueryTorch(source.As<IKsControl>().Get()).has_value();
     source->Shutdown();
   }
   return FKnownTorch.value_or(false);
 }
 
+std::optional<std::uint64_t> TMfCaptureDevice::RunningTorchCapability() const {
+  if (FTorchCapability || FAskedWhileRunning) return FTorchCapability;
+  const ULONGLONG start = GetTickCount64();
+  if (FReaderCallback) FReaderCallback->WaitAnswered(TorchWaitMs);
+  const auto control = FSource.As<IKsControl>();
+  for (;;) {
+    if (auto torch = QueryTorch(control.Get())) return FTorchCapability = torch->Capability;
+    if (!control || GetTickCount64() - start >= TorchWaitMs) break;
+    Sleep(50);
+  }
+  FAskedWhileRunning = true;
+  return std::nullopt;
+}
+
+HRESULT TMfCaptureDevice::OpenSource(IMFMediaSource** source) const {
+  const HRESULT hr = FOpen(source);
+  FAccessRefused = hr == E_ACCESSDENIED;
+  return hr;
+}
+
 bool TMfCaptureDevice::DoStartCapture() {
-  if (FAILED(FOpen(FSource.Put())) || !FSource) {
+  if (FAILED(OpenSource(FSource.Put())) || !FSource) {
     FSource.Reset();
     return false;
   }
@@ -132,6 +162,8 @@ void TMfCaptureDevice::Release() {
   FReaderCallback = nullptr;
   if (FSource) FSource->Shutdown();
   FSource.Reset();
+  FTorchCapability.reset();
+  FAskedWhileRunning = false;
 }
 
 // On the user-interface thread, the capture having ended by itself.
@@ -144,7 +176,8 @@ void TMfCaptureDevice::DoSetTorchMode(media::TTorchMode mode) {
   if (mode == media::TTorchMode::ModeAuto)
     throw media::ECaptureDeviceException("Ce périphérique n'a pas de mode automatique pour la torche");
   if (!FSource) return;
-  if (!SetTorch(FSource.As<IKsControl>().Get(), mode == media::TTorchMode::ModeOn))
+  const auto capability = RunningTorchCapability();
+  if (!capability || !SetTorch(FSource.As<IKsControl>().Get(), mode == media::TTorchMode::ModeOn, *capability))
     throw media::ECaptureDeviceException(kNoAnswer);
 }
 

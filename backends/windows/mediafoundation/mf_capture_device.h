@@ -31,13 +31,19 @@ class TMfCaptureDevice final : public media::TCaptureDevice {
 public:
   // The longest a stop waits for the reader to let go of its last request.
   static constexpr DWORD StopWaitMs = 2000;
+  // Some drivers report their controls only once the stream runs: the torch
+  // is asked after the first sample, and again for about this long.
+  static constexpr DWORD TorchWaitMs = 1000;
 
   TMfCaptureDevice(std::string symbolicLink, std::string name, TSourceOpener open, TReaderFactory makeReader);
   ~TMfCaptureDevice() override;
 
-  // Asks the camera while it captures; otherwise opens it briefly to ask,
-  // or answers what it said last when it cannot be opened.
+  // Asks the camera while it captures, once its stream runs; otherwise
+  // opens it briefly to ask, or answers what it said last when it cannot be
+  // opened.
   bool HasTorch() const override;
+  // Camera privacy settings that deny this program answer E_ACCESSDENIED.
+  bool AccessRefused() const override { return FAccessRefused; }
   std::uint64_t FramesDropped() const;
 
 protected:
@@ -49,6 +55,10 @@ protected:
 private:
   class TReaderCallback;
 
+  // Opens a new media source, noting whether the system refused it.
+  HRESULT OpenSource(IMFMediaSource** source) const;
+  // The torch of the running capture.
+  std::optional<std::uint64_t> RunningTorchCapability() const;
   void Release();
   void Lost();
 
@@ -60,6 +70,10 @@ private:
   TReaderCallback* FReaderCallback = nullptr;
   std::shared_ptr<wincom::TEventLink> FLink;
   mutable std::optional<bool> FKnownTorch;
+  // The modes the running capture's torch offers, once asked.
+  mutable std::optional<std::uint64_t> FTorchCapability;
+  mutable bool FAskedWhileRunning = false;
+  mutable bool FAccessRefused = false;
   std::uint64_t FFramesBefore = 0;
 };
 

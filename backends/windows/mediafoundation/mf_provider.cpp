@@ -55,7 +55,7 @@ TSourceOpener SourceOpener(wincom::TComPtr<IMFActivate> activate) {
 std::vector<std::unique_ptr<media::TCaptureDevice>> TMfDeviceProvider::Enumerate() {
   std::vector<std::unique_ptr<media::TCaptureDevice>> devices;
   const TMediaFoundation* mf = FLoad();
-  if (!mf || !wincom::EnsureComApartment()) return devices;
+  if (!mf || !wincom::JoinComApartment()) return devices;
   wincom::TComPtr<IMFAttributes> attributes;
   if (FAILED(mf->CreateAttributes(attributes.Put(), 1)) ||
       FAILED(attributes->SetGUID(MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE, MF_DEVSOURCE_ATTRIBUTE_SOURCE_TYPE_VIDCAP_GUID)))

@@ -23,14 +23,19 @@ std::optional<TTorchState> QueryTorch(IKsControl* control) {
   // A driver that answers with less than the header gives nothing to trust.
   if (returned < offsetof(TTorchPayload, Value) || payload.Size < offsetof(TTorchPayload, Value)) return std::nullopt;
   if (!(payload.Capability & (TorchOn | TorchOnAdjustablePower))) return std::nullopt;
-  return TTorchState{(payload.Flags & (TorchOn | TorchOnAdjustablePower)) != 0};
+  return TTorchState{(payload.Flags & (TorchOn | TorchOnAdjustablePower)) != 0, payload.Capability};
 }
 
-bool SetTorch(IKsControl* control, bool on) {
+bool SetTorch(IKsControl* control, bool on, std::uint64_t capability) {
   if (!control) return false;
   KSPROPERTY property = TorchProperty(KSPROPERTY_TYPE_SET);
   TTorchPayload payload;
-  payload.Flags = on ? TorchOn : TorchOff;
+  if (on && !(capability & TorchOn) && (capability & TorchOnAdjustablePower)) {
+    payload.Flags = TorchOnAdjustablePower;
+    payload.Value = FullPower;
+  } else {
+    payload.Flags = on ? TorchOn : TorchOff;
+  }
   ULONG returned = 0;
   return SUCCEEDED(control->KsProperty(&property, sizeof property, &payload, sizeof payload, &returned));
 }

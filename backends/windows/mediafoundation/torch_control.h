@@ -37,14 +37,21 @@ struct TTorchPayload {
 #pragma pack(pop)
 static_assert(sizeof(TTorchPayload) == 40);
 
+// The full power of KSCAMERA_EXTENDEDPROP_VIDEOTORCH_ON_ADJUSTABLEPOWER,
+// whose value is a percentage.
+inline constexpr std::uint64_t FullPower = 100;
+
 struct TTorchState {
   bool On;
+  std::uint64_t Capability;  // the modes offered
 };
 
 // The lamp's state, or nothing when the device has no torch control (or
 // offers no mode but off).
 std::optional<TTorchState> QueryTorch(IKsControl* control);
-// Lights or darkens the lamp; false when the device refuses.
-bool SetTorch(IKsControl* control, bool on);
+// Lights or darkens the lamp in a mode the device offers (capability, as
+// queried): plain on where offered, otherwise adjustable power at full
+// power. False when the device refuses.
+bool SetTorch(IKsControl* control, bool on, std::uint64_t capability);
 
 }  // namespace media_foundation

@@ -8,7 +8,7 @@
 namespace sensor_api {
 
 HRESULT CreateSystemSensorManager(ISensorManager** manager) {
-  if (!wincom::EnsureComApartment()) return CO_E_NOTINITIALIZED;
+  if (!wincom::JoinComApartment()) return CO_E_NOTINITIALIZED;
   return CoCreateInstance(CLSID_SensorManager, nullptr, CLSCTX_INPROC_SERVER, __uuidof(ISensorManager),
                           reinterpret_cast<void**>(manager));
 }

@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include "backends/windows/win32/console_text.h"
 #include "backends/windows/win32/win32_platform.h"
 #include "fmx/forms.h"
 #include "rtl/program.h"
+#include "rtl/user_text.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ const bool registered = [] {
   // Until the application takes over: an error before its start (no window
   // station, say) still reaches the user, who sees no console.
   rtl::SetUnhandledErrorBox(win32::ShowFatalErrorBox);
+  rtl::SetUserTextWriter(win32::WriteToConsoleOrBox);
   return true;
 }();
 

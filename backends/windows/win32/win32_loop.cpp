@@ -1,11 +1,17 @@
 #include "backends/windows/win32/win32_loop.h"
 
+#include <chrono>
+
 #include "rtl/exception.h"
 
 namespace win32 {
 
 namespace {
 constexpr UINT WM_RUN_QUEUED = WM_APP + 1;
+// The timer that runs what was queued while a batch ran. Loop sources take
+// ids from 1 up, far below this one.
+constexpr UINT_PTR QueuedAgainTimer = 0x7fff0000;
+constexpr auto QueuedTurn = std::chrono::milliseconds(8);
 const wchar_t* const LoopClass = L"VeloriaLoop";
 }  // namespace
 
@@ -33,6 +39,11 @@ LRESULT CALLBACK TWin32Loop::WindowProc(HWND hwnd, UINT message, WPARAM wParam, 
     loop->RunQueued();
     return 0;
   }
+  if (loop && message == WM_TIMER && wParam == QueuedAgainTimer) {
+    KillTimer(hwnd, QueuedAgainTimer);
+    loop->RunQueued();
+    return 0;
+  }
   if (loop && message == WM_TIMER) {
     loop->FireTimer(wParam);
     return 0;
@@ -56,8 +67,11 @@ rtl::TLoopSource TWin32Loop::QueueCancellable(std::function<void()> callback, rt
   return id;
 }
 
-// What was queued before this wake-up, BeforeFrame first; what these calls
-// queue waits for the next one, so that the window's messages get a turn.
+// What was queued before this wake-up, BeforeFrame first, for half a frame
+// at most. What is left, and what came while the batch ran (a flood from
+// another thread, or calls these calls queued), waits for a timer message:
+// the system makes those only when no input or paint is waiting, so the
+// window draws between two turns however fast calls are queued.
 void TWin32Loop::RunQueued() {
   std::deque<TQueued> batch;
   {
@@ -65,10 +79,22 @@ void TWin32Loop::RunQueued() {
     batch.swap(FBeforeFrame);
     for (auto& queued : FQueue) batch.push_back(std::move(queued));
     FQueue.clear();
-    FWakePosted = false;
   }
-  for (auto& queued : batch)
+  const auto until = std::chrono::steady_clock::now() + QueuedTurn;
+  std::size_t ran = 0;
+  while (ran < batch.size()) {
+    TQueued& queued = batch[ran++];
     if (!queued.Id || FLiveQueued.erase(queued.Id)) rtl::RunGuarded(queued.Callback);
+    if (std::chrono::steady_clock::now() > until) break;
+  }
+  std::lock_guard<std::mutex> lock(FQueueLock);
+  // What is left keeps its place, ahead of what came meanwhile.
+  for (auto left = batch.rbegin(); left != batch.rend() - static_cast<std::ptrdiff_t>(ran); ++left)
+    FQueue.push_front(std::move(*left));
+  if (FQueue.empty() && FBeforeFrame.empty())
+    FWakePosted = false;
+  else if (!SetTimer(FWindow, QueuedAgainTimer, USER_TIMER_MINIMUM, nullptr))
+    FWakePosted = PostMessageW(FWindow, WM_RUN_QUEUED, 0, 0) != 0;
 }
 
 rtl::TLoopSource TWin32Loop::AddTimer(unsigned intervalMs, std::function<void()> callback, bool once) {
@@ -121,17 +147,26 @@ void TWin32Loop::Remove(rtl::TLoopSource source) {
   FLookups.Cancel(source);
 }
 
+// One handle's callback at most a turn, then the messages: a handle that
+// stays signalled gets a call between two passes over the messages, and
+// the handles take turns (the wait reports the first signalled one, so
+// the list starts after the one served last).
 void TWin32Loop::Iterate() {
   std::vector<HANDLE> handles;
   std::vector<rtl::TLoopSource> ids;
-  for (auto& [id, watch] : FWatches) {
-    handles.push_back(watch.Handle);
-    ids.push_back(id);
+  for (auto it = FWatches.upper_bound(FLastServed); it != FWatches.end(); ++it) {
+    handles.push_back(it->second.Handle);
+    ids.push_back(it->first);
+  }
+  for (auto it = FWatches.begin(); it != FWatches.end() && it->first <= FLastServed; ++it) {
+    handles.push_back(it->second.Handle);
+    ids.push_back(it->first);
   }
   const DWORD count = static_cast<DWORD>(handles.size());
   const DWORD r = MsgWaitForMultipleObjectsEx(count, handles.data(), INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   if (r < WAIT_OBJECT_0 + count) {
-    auto it = FWatches.find(ids[r - WAIT_OBJECT_0]);
+    FLastServed = ids[r - WAIT_OBJECT_0];
+    auto it = FWatches.find(FLastServed);
     if (it != FWatches.end()) {
       auto callback = it->second.Callback;
       rtl::RunGuarded(callback);
@@ -146,6 +181,10 @@ void TWin32Loop::Iterate() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+  // The system makes a timer message only when no paint is due: a window
+  // that something keeps invalidating would starve every timer (the
+  // weather readout's tick, the queue's next turn). One each turn.
+  if (!FQuit && PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 void TWin32Loop::Run() {

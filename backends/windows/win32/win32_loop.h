@@ -6,7 +6,9 @@
 // inside the system's own modal loops (a window being moved, a MessageBox).
 // The queued calls wait behind one posted message, so they run before the
 // paint and timer messages that the system makes only when no other waits;
-// the BeforeFrame ones run first. Host names are looked up on threads of
+// the BeforeFrame ones run first. What is queued while they run waits for a
+// timer message, after input and painting: a flood of queued calls never
+// starves WM_PAINT. Host names are looked up on threads of
 // their own (rtl/host_lookup.h).
 
 #include <windows.h>
@@ -84,7 +86,8 @@ private:
   std::mutex FQueueLock;
   std::deque<TQueued> FQueue;
   std::deque<TQueued> FBeforeFrame;
-  bool FWakePosted = false;
+  bool FWakePosted = false;  // a message or the timer will run the queue
+  rtl::TLoopSource FLastServed = 0;  // the watch whose callback ran last
   // Cancellable calls queued and neither run nor removed.
   std::set<rtl::TLoopSource> FLiveQueued;
   rtl::THostLookups FLookups;

@@ -1,13 +1,15 @@
 #include "backends/windows/win32/win32_platform.h"
 
-#include <objbase.h>
 #include <windows.h>
 
+#include "backends/windows/com/com_apartment.h"
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/direct2d/font_family.h"
 #include "backends/windows/direct2d/wic_png.h"
+#include "backends/windows/win32/single_instance.h"
 #include "backends/windows/win32/win32_loop.h"
 #include "backends/windows/win32/win32_window.h"
+#include "rtl/exception.h"
 
 namespace win32 {
 
@@ -23,19 +25,44 @@ void ShowFatalErrorBox(const std::string& title, const std::string& text) {
 }
 
 TWin32Platform::TWin32Platform() {
-  // The sensor and location services and WIC are COM servers, used from
-  // this thread.
-  FComStarted = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  // The sensor and location services, the camera and WIC are COM servers,
+  // used from this thread. Without COM the window could not even decode its
+  // images: say so at start rather than at the first paint.
+  if (!wincom::JoinComApartment()) throw rtl::Exception("COM ne démarre pas sur ce système");
   InitWindowing();
   FLoop = std::make_unique<TWin32Loop>();
 }
 
 TWin32Platform::~TWin32Platform() {
+  FInstance.reset();
   FLoop.reset();
-  if (FComStarted) CoUninitialize();
 }
 
 rtl::IMainThreadServices& TWin32Platform::Loop() { return *FLoop; }
+
+bool TWin32Platform::HandOverToRunningInstance() {
+  if (!FInstance) FInstance = std::make_unique<TSingleInstance>();
+  return FInstance->HandOver();
+}
+
+fmx::THighContrast TWin32Platform::HighContrast() {
+  HIGHCONTRASTW setting{};
+  setting.cbSize = sizeof setting;
+  fmx::THighContrast contrast;
+  if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) || !(setting.dwFlags & HCF_HIGHCONTRASTON))
+    return contrast;
+  auto color = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return fmx::TAlphaColor(0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  contrast.On = true;
+  contrast.Window = color(COLOR_WINDOW);
+  contrast.WindowText = color(COLOR_WINDOWTEXT);
+  contrast.Highlight = color(COLOR_HIGHLIGHT);
+  contrast.ButtonFace = color(COLOR_BTNFACE);
+  contrast.ButtonText = color(COLOR_BTNTEXT);
+  return contrast;
+}
 
 std::unique_ptr<fmx::IPlatformWindow> TWin32Platform::CreatePlatformWindow(fmx::IWindowHost& host,
                                                                            fmx::TWindowKind kind,

@@ -11,6 +11,7 @@
 namespace win32 {
 
 class TWin32Loop;
+class TSingleInstance;
 
 class TWin32Platform : public fmx::IPlatformIntegration {
 public:
@@ -27,13 +28,16 @@ public:
   void RunModal(const std::function<bool()>& finished) override;
   std::shared_ptr<fmx::TBitmapData> DecodePng(std::span<const unsigned char> bytes) override;
   std::string DefaultFontFamily() override;
+  // Windows' high-contrast setting and its system colours.
+  fmx::THighContrast HighContrast() override;
   std::string ModuleFileName() override;
   bool ShowSystemErrorBox(const std::string& title, const std::string& text) override;
+  bool HandOverToRunningInstance() override;
 
 private:
   std::unique_ptr<TWin32Loop> FLoop;
   std::string FFontFamily;
-  bool FComStarted = false;
+  std::unique_ptr<TSingleInstance> FInstance;
 };
 
 // The run-time's box for an error that ends the program: task-modal, with

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "backends/windows/direct2d/d2d_factories.h"
 #include "backends/windows/uia/uia_bridge.h"
@@ -17,7 +18,7 @@ namespace win32 {
 
 namespace {
 
-const wchar_t* const WindowClass = L"VeloriaForm";
+const wchar_t* const WindowClass = FormWindowClass;
 // One wheel notch moves the content three lines of 16 logical units.
 constexpr float WheelNotch = 48;
 // The immersive dark-mode attribute: 20 since Windows 10 20H1, 19 before.
@@ -183,13 +184,16 @@ public:
   TDevice(TWin32Window& window, HDC dc) : FWindow(window), FDc(dc) {}
   void PaintRects(const std::vector<fmx::TRectF>& rects, float scale,
                   const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
-    FWindow.FSurface->Paint(rects, scale, FWindow.FFontFamily, paint);
+    if (!FWindow.FSurface->Paint(rects, scale, FWindow.FFontFamily, paint)) Lost = true;
   }
   void Flush(const std::vector<fmx::TRectF>& rects) override {
+    if (Lost) return;
     FWindow.CopyToScreen(FDc, rects);
     Flushed = true;
   }
   bool Flushed = false;
+  // The device was lost: nothing painted is on the new target.
+  bool Lost = false;
 
 private:
   TWin32Window& FWindow;
@@ -197,21 +201,37 @@ private:
 };
 
 void TWin32Window::Paint() {
+  // Ended before any error is shown: a dialog's modal loop inside an open
+  // paint would only bring this WM_PAINT back.
+  std::exception_ptr failure;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(FWindow, &ps);
-  if (FSurface) {
-    TDevice device(*this, dc);
-    FBackingStore.Paint(device);
-    // Uncovered by another window: the picture as it is.
-    if (!device.Flushed) CopyToScreen(dc);
-    const fmx::TFrameMarks marks = FBackingStore.FrameShown();
-    if (FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
-    if (FTraceStartup && marks.FirstComplete)
-      std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
+  try {
+    if (FSurface) PaintSurface(dc);
+  } catch (...) {
+    failure = std::current_exception();
   }
   EndPaint(FWindow, &ps);
+  if (failure) rtl::RunGuarded([&] { std::rethrow_exception(failure); });
   // The tests read the traces while the program runs.
   if (FTraceRepaint || FTraceStartup) std::fflush(stderr);
+}
+
+void TWin32Window::PaintSurface(HDC dc) {
+  TDevice device(*this, dc);
+  FBackingStore.Paint(device);
+  if (device.Lost) {
+    // The new target starts from nothing.
+    FBackingStore.InvalidateAll();
+    InvalidateRect(FWindow, nullptr, FALSE);
+    return;
+  }
+  // Uncovered by another window: the picture as it is.
+  if (!device.Flushed) CopyToScreen(dc);
+  const fmx::TFrameMarks marks = FBackingStore.FrameShown();
+  if (FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", UnixMilliseconds());
+  if (FTraceStartup && marks.FirstComplete)
+    std::fprintf(stderr, "veloria-first-complete-frame %lld\n", UnixMilliseconds());
 }
 
 // A top-down DIB numbers its rows from the top.
@@ -285,7 +305,11 @@ LRESULT TWin32Window::AnswerGetObject(WPARAM wParam, LPARAM lParam) {
 LRESULT CALLBACK TWin32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* w = reinterpret_cast<TWin32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!w) return DefWindowProcW(hwnd, message, wParam, lParam);
-  return w->HandleMessage(message, wParam, lParam);
+  // An exception must not cross the system's frames back to DispatchMessage:
+  // it ends in the error dialog, as an error in a handler does.
+  LRESULT result = 0;
+  rtl::RunGuarded([&] { result = w->HandleMessage(message, wParam, lParam); });
+  return result;
 }
 
 LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -307,12 +331,22 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE: rtl::RunGuarded([&] { FHost.CloseRequested(); }); return 0;
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
       SetFocus(FWindow);
+      FPressing = true;
       SetCapture(FWindow);
       Pointer(K::Down, lParam, fmx::TMouseButton::Left);
+      return 0;
+    case WM_CAPTURECHANGED:
+      // Taken away mid-press (Alt+Tab, another program's window): the press
+      // ends outside every control, so nothing is clicked or left pressed.
+      if (FPressing && reinterpret_cast<HWND>(lParam) != FWindow) {
+        FPressing = false;
+        Pointer(K::Up, MAKELPARAM(-1, -1), fmx::TMouseButton::Left);
+      }
       return 0;
     case WM_RBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Right); return 0;
     case WM_MBUTTONDOWN: Pointer(K::Down, lParam, fmx::TMouseButton::Middle); return 0;
     case WM_LBUTTONUP:
+      FPressing = false;
       if (GetCapture() == FWindow) ReleaseCapture();
       Pointer(K::Up, lParam, fmx::TMouseButton::Left);
       return 0;
@@ -346,6 +380,12 @@ LRESULT TWin32Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (Key(wParam)) return 0;
       break;
     case WM_GETDLGCODE: return DLGC_WANTALLKEYS;
+    case WM_SETTINGCHANGE: case WM_SYSCOLORCHANGE:
+      // High contrast turned on or off, or its colours changed: the focus
+      // mark and a dialog take them at the next paint.
+      FBackingStore.InvalidateAll();
+      InvalidateRect(FWindow, nullptr, FALSE);
+      break;
     case WM_GETOBJECT:
       if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
       break;

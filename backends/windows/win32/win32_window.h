@@ -19,6 +19,9 @@ class TUiaBridge;
 
 namespace win32 {
 
+// The window class of every form, the main window and its dialogs alike.
+inline constexpr wchar_t FormWindowClass[] = L"VeloriaForm";
+
 class TWin32Window : public fmx::IPlatformWindow {
 public:
   // owner: the window a dialog is modal to, or nullptr.
@@ -45,6 +48,8 @@ private:
   class TDevice;
   void Reallocate();
   void Paint();
+  // Throws; Paint shows the error once the paint has ended.
+  void PaintSurface(HDC dc);
   // Copies the whole picture, BeginPaint's clip keeping the copy to what
   // needs it.
   void CopyToScreen(HDC dc);
@@ -66,6 +71,8 @@ private:
   fmx::TBackingStore FBackingStore;
   std::unique_ptr<win_d2d::TD2DSurface> FSurface;
   bool FTrackingLeave = false;
+  // A left press under way, with the mouse captured for it.
+  bool FPressing = false;
   // Made for the first UI Automation client that asks.
   std::unique_ptr<uia::TUiaBridge> FAccessibility;
 };

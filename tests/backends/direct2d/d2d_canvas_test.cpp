@@ -8,6 +8,7 @@
 #include <memory>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "backends/windows/direct2d/d2d_surface.h"
@@ -105,6 +106,58 @@ TEST(Direct2DCanvas, ClipTranslateAndScaleApplyUntilRestored) {
   EXPECT_EQ(At(pixels, 41, 41).A, 0);
   EXPECT_EQ(At(pixels, 85, 85).A, 255);
   EXPECT_EQ(At(pixels, 60, 60).A, 0);
+}
+
+// Two controls side by side, each filling its own clip: at 125 % and 150 %
+// their shared edge falls inside a device pixel, which must still come out
+// fully covered, with no see-through seam, as one fill over both would.
+TEST(Direct2DCanvas, AdjacentClipsLeaveNoSeamAtFractionalScales) {
+  for (float scale : {1.25f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    const int w = 50, h = 10;
+    auto pixels = Draw(w, h, scale, [&](fmx::TCanvas& c) {
+      for (TRectF part : {TRectF{0, 0, 10.3f, 6}, TRectF{10.3f, 0, 20.7f, 6}, TRectF{20.7f, 0, 32, 6}}) {
+        c.Save();
+        c.IntersectClip(part);
+        c.FillRect({0, 0, 32, 6}, Solid(0xFF804020), 1);
+        c.Restore();
+      }
+    });
+    const int right = int(32 * scale), bottom = int(6 * scale);
+    for (int x = 0; x < right; ++x)
+      for (int y = 0; y < bottom; ++y) ASSERT_EQ(At(pixels, x, y).A, 255) << x << "," << y;
+  }
+}
+
+TEST(Direct2DSurface, APaintThatRaisesLeavesTheSurfaceReadyForTheNext) {
+  win_d2d::TD2DSurface surface(20, 20);
+  const std::vector<TRectF> all{TRectF::FromSize(0, 0, 20, 20)};
+  EXPECT_THROW(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(),
+                             [](fmx::TCanvas& c, const TRectF&) {
+                               c.Save();
+                               c.IntersectClip({0, 0, 5, 5});
+                               throw std::runtime_error("a control failed");
+                             }),
+               std::runtime_error);
+  EXPECT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(),
+                            [](fmx::TCanvas& c, const TRectF&) { c.FillRect({0, 0, 20, 20}, Solid(0xFFFFFFFF), 1); }));
+  fmx::TBitmapData out(20, 20);
+  surface.CopyPixels(out);
+  // Neither the paint's own clip nor the canvas's survived the error.
+  EXPECT_EQ(At(out, 19, 19).A, 255);
+  EXPECT_EQ(At(out, 0, 0).A, 255);
+}
+
+TEST(Direct2DSurface, ALostDeviceSaysSoAndTheNewTargetDraws) {
+  win_d2d::TD2DSurface surface(10, 10);
+  const std::vector<TRectF> all{TRectF::FromSize(0, 0, 10, 10)};
+  auto fill = [](fmx::TCanvas& c, const TRectF&) { c.FillRect({0, 0, 10, 10}, Solid(0xFFFFFFFF), 1); };
+  surface.LoseDeviceForTesting();
+  EXPECT_FALSE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), fill));
+  EXPECT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), fill));
+  fmx::TBitmapData out(10, 10);
+  surface.CopyPixels(out);
+  EXPECT_EQ(At(out, 5, 5).A, 255);
 }
 
 TEST(Direct2DCanvas, OutlineLiesInsideTheEdges) {

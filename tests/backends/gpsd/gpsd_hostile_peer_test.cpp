@@ -54,6 +54,10 @@ struct THostileCase {
   // Positions that the script itself carries, in order, before the final
   // good report.
   std::vector<TPosition> Carried;
+  // Or, for a flood, how many distinct fixes the script sends at once:
+  // they reach the sensor coalesced (the last of a read wins), so only the
+  // number of their events is bounded.
+  int FloodedFixes = 0;
 };
 
 // ctest names each case after how it prints: by its name, not its bytes.
@@ -63,6 +67,12 @@ std::string Repeat(const std::string& s, int times) {
   std::string out;
   out.reserve(s.size() * static_cast<std::size_t>(times));
   for (int i = 0; i < times; ++i) out += s;
+  return out;
+}
+
+std::string DistinctFixes(int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += Tpv(10 + i * 1e-4, 20 + i * 1e-4);
   return out;
 }
 
@@ -97,9 +107,13 @@ std::vector<THostileCase> Cases() {
          R"({"class":"TPV","mode":2,"lat":90.5,"lon":2})" "\r\n"
          R"({"class":"TPV","mode":1,"lat":3,"lon":3})" "\r\n"}},
        {}},
+      {"a fix followed by a NUL byte and garbage",
+       {{std::string(R"({"class":"TPV","mode":3,"lat":7,"lon":7,"altMSL":7})") + '\0' + "garbage\r\n"}},
+       {}},
       {"a report cut in two across a pause",
        {{Tpv(48.8566, 2.3522).substr(0, 40)}, {Tpv(48.8566, 2.3522).substr(40), 300}},
        {{48.8566, 2.3522}}},
+      {"a flood of distinct fixes", {{DistinctFixes(20000)}}, {}, 20000},
       {"a flood of reports without a fix",
        {{Repeat(sky, 20000) + Repeat(R"({"class":"TPV","device":"/dev/ttyUSB0","mode":1,"lat":5,"lon":5})" "\r\n", 10000)}},
        {}},
@@ -151,7 +165,9 @@ TEST_P(GpsdHostilePeer, TheGoodReportAfterwardsArrivesAndTheLoopNeverStops) {
   ASSERT_TRUE(peer.Listening());
   std::vector<TPeerStep> script = c.Script;
   const TPosition good{-33.8688, 151.2093};
-  script.push_back({Tpv(good.Latitude, good.Longitude)});
+  // Apart from what the script sends, or a reader that takes the last
+  // fix of each read would rightly take the good one alone.
+  script.push_back({Tpv(good.Latitude, good.Longitude), 300});
   peer.Play(std::move(script));
   sensors::TSensorManager::Current().AddSource(std::make_unique<gpsd::TGpsdLocationSource>("127.0.0.1", peer.Port()));
   FLastTick = clock_type::now();
@@ -161,6 +177,12 @@ TEST_P(GpsdHostilePeer, TheGoodReportAfterwardsArrivesAndTheLoopNeverStops) {
   const bool arrived = RunUntil([&] { return !FEvents.empty() && FEvents.back().Latitude == good.Latitude; });
   EXPECT_TRUE(arrived);
   EXPECT_EQ(peer.Request(), R"(?WATCH={"enable":true,"json":true})");
+  if (c.FloodedFixes > 0) {
+    EXPECT_LT(FEvents.size(), static_cast<std::size_t>(c.FloodedFixes / 20)) << "a flood's fixes are not coalesced";
+    EXPECT_EQ(FEvents.back().Longitude, good.Longitude);
+    EXPECT_LT(FLongestGap, LongestGapAllowed);
+    return;
+  }
   std::vector<TPosition> expected = c.Carried;
   expected.push_back(good);
   ASSERT_EQ(FEvents.size(), expected.size());

@@ -130,6 +130,7 @@ TEST(GpsdReport, EverythingElseTellsNothing) {
   static const char binaryBytes[] = "\x00\xff\x7f{\"class\":\"TPV\"\x80\x01";
   const std::string binary(binaryBytes, sizeof binaryBytes - 1);
   const std::string badText = "{\"class\":\"TPV\xff\",\"mode\":3,\"lat\":1,\"lon\":2}";
+  const std::string fixThenNul = std::string(R"({"class":"TPV","mode":3,"lat":7,"lon":7,"altMSL":7})") + '\0' + "garbage";
   const char* const lines[] = {
       "",
       "{}",
@@ -165,6 +166,7 @@ TEST(GpsdReport, EverythingElseTellsNothing) {
   }
   EXPECT_EQ(ReadGpsdLine(binary).Kind, TKind::Nothing);
   EXPECT_EQ(ReadGpsdLine(badText).Kind, TKind::Nothing);
+  EXPECT_EQ(ReadGpsdLine(fixThenNul).Kind, TKind::Nothing);
   // Depth alone does not spoil a report: the deep value is simply dropped.
   EXPECT_EQ(ReadGpsdLine(deep).Kind, TKind::Fix);
 }

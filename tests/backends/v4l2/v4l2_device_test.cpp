@@ -277,8 +277,10 @@ TEST_F(V4l2Enumeration, ListsCaptureNodesInNumericOrderAndSkipsTheOthers) {
   auto devices = Provider().Enumerate();
   std::vector<std::string> ids;
   for (auto& d : devices) ids.push_back(d->UniqueID());
-  EXPECT_EQ(ids, (std::vector<std::string>{Dev("video2"), Dev("video10")}));
-  EXPECT_EQ(devices[1]->Name(), "Ten");
+  // A node the user may not open stays, under its path: it may be the camera.
+  EXPECT_EQ(ids, (std::vector<std::string>{Dev("video1"), Dev("video2"), Dev("video10")}));
+  EXPECT_EQ(devices[0]->Name(), Dev("video1"));
+  EXPECT_EQ(devices[2]->Name(), "Ten");
   EXPECT_EQ(Io->OpenCount(), 0u);
 }
 
@@ -309,6 +311,20 @@ TEST_F(V4l2Enumeration, CameraWithoutFlashControlRaisesAfterItStartedCapturing) 
   EXPECT_EQ(ErrorMessage([&] { camera.SetTorchMode(TTorchMode::ModeOn); }), "Flash n'existe pas sur ce périphérique");
   EXPECT_TRUE(camera.Active());
   EXPECT_EQ(Io->OpenCount(), 1u);
+}
+
+TEST_F(V4l2Enumeration, ACameraTheUserMayNotOpenSaysAccessWasRefused) {
+  AddNode("video0").OpenError = EACCES;
+  media::TCaptureDeviceManager::Current().AddProvider(std::make_unique<v4l2::TV4l2DeviceProvider>(Provider()));
+  media::TCameraComponent camera(nullptr);
+  camera.SetActive(true);
+  EXPECT_FALSE(camera.Active());
+  EXPECT_EQ(ErrorMessage([&] { camera.SetTorchMode(TTorchMode::ModeOn); }), "Accès à la caméra refusé");
+  // Once the user may, the node answers as any other.
+  Io->Nodes[Dev("video0")].OpenError = 0;
+  camera.SetActive(true);
+  EXPECT_TRUE(camera.Active());
+  EXPECT_EQ(ErrorMessage([&] { camera.SetTorchMode(TTorchMode::ModeOn); }), "Flash n'existe pas sur ce périphérique");
 }
 
 TEST_F(V4l2Enumeration, BusyCameraLeavesTheComponentInactiveWithoutAWord) {

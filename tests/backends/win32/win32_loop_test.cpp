@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,112 @@ TEST(Win32Loop, AnErrorInACallbackGoesToTheLoopsHandlerAndTheLoopGoesOn) {
   loop.Run();
   rtl::SetLoopExceptionHandler(nullptr);
   EXPECT_EQ(errors, 1);
+}
+
+// A plain visible window that counts its paints.
+class TPaintCounter {
+public:
+  TPaintCounter() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"VeloriaPaintCounter";
+    RegisterClassW(&wc);
+    FWindow = CreateWindowExW(0, wc.lpszClassName, L"flood", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    ShowWindow(FWindow, SW_SHOWNOACTIVATE);
+  }
+  ~TPaintCounter() { DestroyWindow(FWindow); }
+  HWND Window() const { return FWindow; }
+  int Paints = 0;
+
+private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TPaintCounter*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      if (self) ++self->Paints;
+      return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  HWND FWindow;
+};
+
+// Runs the loop until done() holds or a minute has passed: patience only,
+// the bounds checked are in calls and ticks.
+bool RunUntil(win32::TWin32Loop& loop, const std::function<bool()>& done) {
+  const ULONGLONG giveUp = GetTickCount64() + 60000;
+  loop.RunUntil([&] { return done() || GetTickCount64() > giveUp; });
+  return done();
+}
+
+// A handle that stays signalled and whose every call moves something on the
+// window, as a report would: the window paints within a couple of calls of
+// each invalidation, and timers (which the system makes only when no paint
+// is due) keep ticking.
+TEST(Win32Loop, ASignalledHandleThatKeepsInvalidatingTheWindowLeavesRoomForPaintsAndTimers) {
+  win32::TWin32Loop loop;
+  TPaintCounter window;
+  HANDLE always = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+  int calls = 0, ticks = 0;
+  const rtl::TLoopSource watch = loop.WatchDescriptor(reinterpret_cast<rtl::TNativeDescriptor>(always), [&] {
+    ++calls;
+    InvalidateRect(window.Window(), nullptr, FALSE);
+  });
+  const rtl::TLoopSource timer = loop.AddTimeout(15, [&] { ++ticks; });
+  for (int i = 0; i < 10; ++i) {
+    const int paints = window.Paints, callsBefore = calls;
+    RECT r{0, i, 50, i + 10};
+    InvalidateRect(window.Window(), &r, FALSE);
+    ASSERT_TRUE(RunUntil(loop, [&] { return window.Paints > paints; })) << "no paint during the flood";
+    EXPECT_LE(calls - callsBefore, 2) << "calls of the signalled handle between an invalidation and its paint";
+  }
+  EXPECT_TRUE(RunUntil(loop, [&] { return ticks >= 5; })) << "the timer starved";
+  loop.Remove(watch);
+  loop.Remove(timer);
+  CloseHandle(always);
+}
+
+// Another thread queues calls faster than the loop can run them (each one
+// invalidates the window, as a report would): paints and timers still get
+// their turns.
+TEST(Win32Loop, QueuedCallsFasterThanTheLoopRunsThemLeaveRoomForPaintsAndTimers) {
+  win32::TWin32Loop loop;
+  TPaintCounter window;
+  std::atomic<bool> stop{false};
+  std::atomic<long> queued{0}, ran{0};
+  std::thread flood([&] {
+    while (!stop) {
+      // Ahead of the loop by fifty thousand calls at most, to bound the
+      // memory that the test takes.
+      if (queued - ran > 50000) {
+        Sleep(1);
+        continue;
+      }
+      ++queued;
+      loop.Queue([&] {
+        ++ran;
+        InvalidateRect(window.Window(), nullptr, FALSE);
+      });
+    }
+  });
+  int ticks = 0;
+  const rtl::TLoopSource timer = loop.AddTimeout(15, [&] { ++ticks; });
+  for (int i = 0; i < 10; ++i) {
+    const int paints = window.Paints;
+    RECT r{0, i, 50, i + 10};
+    InvalidateRect(window.Window(), &r, FALSE);
+    ASSERT_TRUE(RunUntil(loop, [&] { return window.Paints > paints; })) << "no paint during the flood";
+  }
+  EXPECT_TRUE(RunUntil(loop, [&] { return ticks >= 5; })) << "the timer starved";
+  EXPECT_GT(ran, 0) << "the queued calls starved";
+  stop = true;
+  flood.join();
+  loop.Remove(timer);
 }
 
 TEST(Win32Platform, TheErrorDialogRunsModalUntilReturnDismissesIt) {

@@ -19,7 +19,7 @@ printf '#!/bin/sh\nexec wine "%s"\n' "$post_close" >"$E2E_WORK/close"
 chmod +x "$E2E_WORK/veloria" "$E2E_WORK/close"
 
 # The readout panels' pixels, GPS (y 235..370) and weather (y 432..568).
-panels() { e2e_pixels "$1" | awk '$2 >= 235 && $2 < 370 || $2 >= 432' | md5sum; }
+panels() { pixels "$1" | awk '$2 >= 235 && $2 < 370 || $2 >= 432' | md5sum; }
 
 # steady FILE: a screenshot once it has stayed the same for a second (the
 # first frames may still be drawing the background).
@@ -41,7 +41,7 @@ steady() {
 }
 
 e2e_start "$E2E_WORK/veloria"
-windows=$(e2e_viewable_windows)
+windows=$(windows_shown)
 # The torch's row lies outside the panels: its click comes first.
 e2e_click_switch "$E2E_ROW_TORCH"
 steady "$E2E_WORK/before.png"
@@ -50,10 +50,10 @@ e2e_click_switch "$E2E_ROW_WEATHER"
 # Two weather ticks, and time for a location report that will not come.
 sleep 2.5
 kill -0 "$E2E_PID" 2>/dev/null || e2e_fail "the program ended after the switches were turned on"
-[ "$(e2e_viewable_windows)" -eq "$windows" ] || e2e_fail "a window opened beside the main window"
+[ "$(windows_shown)" -eq "$windows" ] || e2e_fail "a window opened beside the main window"
 e2e_shot "$E2E_WORK/on.png"
 # The GPS and weather switches moved, the panels stayed as they were.
-[ "$(e2e_pixels "$E2E_WORK/before.png" | md5sum)" != "$(e2e_pixels "$E2E_WORK/on.png" | md5sum)" ] ||
+[ "$(pixels "$E2E_WORK/before.png" | md5sum)" != "$(pixels "$E2E_WORK/on.png" | md5sum)" ] ||
   e2e_fail "the switches did not move"
 [ "$(panels "$E2E_WORK/before.png")" = "$(panels "$E2E_WORK/on.png")" ] ||
   e2e_fail "something was written into the readout panels"
@@ -61,6 +61,6 @@ echo "torch, GPS and weather on: no dialog, panels unchanged"
 
 # Torch off again (as a user would), GPS and weather left on for the close.
 e2e_click_switch "$E2E_ROW_TORCH"
-[ "$(e2e_viewable_windows)" -eq "$windows" ] || e2e_fail "a window opened when the torch went off"
+[ "$(windows_shown)" -eq "$windows" ] || e2e_fail "a window opened when the torch went off"
 e2e_close "$E2E_WORK/close"
 echo "closed with exit code 0"

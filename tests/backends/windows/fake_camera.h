@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -23,12 +24,24 @@
 
 namespace wintest {
 
+// How a driver offers its torch.
+struct TFakeTorch {
+  std::uint64_t Capability = media_foundation::TorchOn;  // 0: no torch control
+  bool OnlyWhilePreviewing = false;  // reports the control once a sample has come
+};
+
 class TFakeMediaSource final : public wincom::TComObject<IMFMediaSource, IKsControl> {
 public:
-  explicit TFakeMediaSource(bool torch) : FTorch(torch) {}
+  explicit TFakeMediaSource(bool torch) : FTorch{torch ? media_foundation::TorchOn : 0} {}
+  explicit TFakeMediaSource(TFakeTorch torch) : FTorch(torch) {}
 
   std::atomic<int> Shutdowns{0};
   std::atomic<bool> LampOn{false};
+  // What the last setting asked for.
+  std::atomic<std::uint64_t> LampFlags{0};
+  std::atomic<std::uint64_t> LampValue{0};
+  // Set by a reader over this source when it answers a request.
+  std::atomic<bool> Previewing{false};
 
   // IMFMediaEventGenerator
   HRESULT STDMETHODCALLTYPE GetEvent(DWORD, IMFMediaEvent**) override { return MF_E_NO_EVENTS_AVAILABLE; }
@@ -52,24 +65,30 @@ public:
     ++Shutdowns;
     // The lamp goes out with the device.
     LampOn = false;
+    Previewing = false;
     return S_OK;
   }
   // IKsControl: only the torch-mode property of the extended camera controls.
   HRESULT STDMETHODCALLTYPE KsProperty(PKSPROPERTY property, ULONG length, void* data, ULONG size,
                                        ULONG* returned) override {
     using media_foundation::TTorchPayload;
-    if (!FTorch || length < sizeof(KSPROPERTY) || property->Set != media_foundation::ExtendedCameraControlSet ||
+    if (!FTorch.Capability || (FTorch.OnlyWhilePreviewing && !Previewing) || length < sizeof(KSPROPERTY) ||
+        property->Set != media_foundation::ExtendedCameraControlSet ||
         property->Id != media_foundation::TorchModeProperty)
       return HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
     if (size < sizeof(TTorchPayload)) return HRESULT_FROM_WIN32(ERROR_MORE_DATA);
     auto* payload = static_cast<TTorchPayload*>(data);
     if (property->Flags & KSPROPERTY_TYPE_SET) {
       if (payload->PinId != media_foundation::FilterPin || payload->Version != 1) return E_INVALIDARG;
-      LampOn = payload->Flags == media_foundation::TorchOn;
+      // A mode the driver does not offer is refused, as drivers do.
+      if (payload->Flags != media_foundation::TorchOff && !(payload->Flags & FTorch.Capability)) return E_INVALIDARG;
+      LampFlags = payload->Flags;
+      LampValue = payload->Value;
+      LampOn = payload->Flags != media_foundation::TorchOff;
     } else {
       *payload = TTorchPayload{};
-      payload->Capability = media_foundation::TorchOn;
-      payload->Flags = LampOn ? media_foundation::TorchOn : media_foundation::TorchOff;
+      payload->Capability = FTorch.Capability;
+      payload->Flags = LampFlags;
     }
     *returned = sizeof(TTorchPayload);
     return S_OK;
@@ -78,15 +97,16 @@ public:
   HRESULT STDMETHODCALLTYPE KsEvent(PKSEVENT, ULONG, void*, ULONG, ULONG*) override { return E_NOTIMPL; }
 
 private:
-  bool FTorch;
+  TFakeTorch FTorch;
 };
 
 class TFakeSourceReader final : public wincom::TComObject<IMFSourceReader> {
 public:
   // failAfter: the request after that many answered ones fails, as a busy
   // or unplugged camera does; negative: never.
-  TFakeSourceReader(IMFSourceReaderCallback* callback, int failAfter)
-      : FCallback(wincom::TComPtr<IMFSourceReaderCallback>::Share(callback)), FFailAfter(failAfter) {
+  // source, when given, learns that it previews once a sample is answered.
+  TFakeSourceReader(IMFSourceReaderCallback* callback, int failAfter, TFakeMediaSource* source = nullptr)
+      : FCallback(wincom::TComPtr<IMFSourceReaderCallback>::Share(callback)), FFailAfter(failAfter), FSource(source) {
     FWorker = std::thread([this] { Work(); });
   }
   ~TFakeSourceReader() override {
@@ -145,13 +165,16 @@ private:
       ++Answered;
       if (fail)
         FCallback->OnReadSample(MF_E_HW_MFT_FAILED_START_STREAMING, 0, MF_SOURCE_READERF_ERROR, 0, nullptr);
-      else
+      else {
+        if (FSource) FSource->Previewing = true;
         FCallback->OnReadSample(S_OK, 0, MF_SOURCE_READERF_STREAMTICK, 0, nullptr);
+      }
     }
   }
 
   wincom::TComPtr<IMFSourceReaderCallback> FCallback;
   int FFailAfter;
+  TFakeMediaSource* FSource;
   std::mutex FMutex;
   std::condition_variable FWake;
   std::deque<bool> FJobs;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "backends/windows/location/location_api_sensor.h"
@@ -143,6 +144,33 @@ TEST_F(LocationApi, AfterStoppingNoReportIsDeliveredEvenOneAlreadyQueued) {
   Component.SetActive(true);
   FakeLocation->Report(48.8566, 2.3522, 35);
   ASSERT_TRUE(WaitForEvents(1));
+}
+
+// The service may report far faster than the window draws: what it sends
+// while the loop is busy reaches the window as one event, the last position,
+// and a status in between keeps its place.
+TEST_F(LocationApi, AFloodOfReportsReachesTheWindowAsItsLastPositionEachTurn) {
+  Component.SetActive(true);
+  FakeLocation->Status(REPORT_RUNNING);
+  auto sink = FakeLocation->Sink();
+  std::thread([&] {
+    auto report = [&](double latitude, double longitude) {
+      auto r = wincom::TComPtr<ILocationReport>::Attach(new wintest::TFakeLatLongReport(latitude, longitude, 35));
+      sink->OnLocationChanged(IID_ILatLongReport, r.Get());
+    };
+    for (int i = 0; i < 2000; ++i) report(10 + i * 1e-4, 20 + i * 1e-4);
+    report(48.8566, 2.3522);
+    sink->OnStatusChanged(IID_ILatLongReport, REPORT_INITIALIZING);
+    for (int i = 0; i < 2000; ++i) report(-10 - i * 1e-4, 20 + i * 1e-4);
+    report(-22.9068, -43.1729);
+  }).join();
+  ASSERT_TRUE(WaitForEvents(2));
+  Loop.WaitFor([] { return false; }, 100);
+  ASSERT_EQ(Seen.size(), 2u);
+  EXPECT_DOUBLE_EQ(Seen[0].Latitude, 48.8566);
+  EXPECT_DOUBLE_EQ(Seen[0].Longitude, 2.3522);
+  EXPECT_DOUBLE_EQ(Seen[1].Latitude, -22.9068);
+  EXPECT_DOUBLE_EQ(Seen[1].Longitude, -43.1729);
 }
 
 // Reports that a broken service might send: none of them may show.

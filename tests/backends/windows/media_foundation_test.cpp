@@ -18,6 +18,9 @@ struct TCameraSetup {
   bool Torch = false;
   bool Opens = true;   // false: the source cannot be activated
   int FailAfter = -1;  // reads answered before the camera fails
+  HRESULT OpenError = MF_E_VIDEO_RECORDING_DEVICE_PREEMPTED;  // when it cannot
+  std::uint64_t Capability = media_foundation::TorchOn;  // of a torch
+  bool OnlyWhilePreviewing = false;  // the driver reports its torch once streaming
 };
 
 // The camera component of a window over the adapter and a fake camera.
@@ -26,7 +29,8 @@ protected:
   void TearDown() override { media::TCaptureDeviceManager::Current().ResetForTesting(); }
 
   void Plug(TCameraSetup setup) {
-    Source = wincom::TComPtr<IMFMediaSource>::Attach(new TFakeMediaSource(setup.Torch));
+    Source = wincom::TComPtr<IMFMediaSource>::Attach(
+        new TFakeMediaSource(wintest::TFakeTorch{setup.Torch ? setup.Capability : 0, setup.OnlyWhilePreviewing}));
     FakeSource = static_cast<TFakeMediaSource*>(Source.Get());
     struct TProvider : media::ICaptureDeviceProvider {
       MediaFoundationCamera* Test;
@@ -39,13 +43,13 @@ protected:
             "\\\\?\\usb#vid_046d", "Caméra",
             [test, setup](IMFMediaSource** source) {
               ++test->Opens;
-              if (!setup.Opens) return HRESULT(MF_E_VIDEO_RECORDING_DEVICE_PREEMPTED);
+              if (!setup.Opens) return setup.OpenError;
               *source = test->Source.Get();
               (*source)->AddRef();
               return S_OK;
             },
             [test, setup](IMFMediaSource*, IMFSourceReaderCallback* callback, IMFSourceReader** reader) {
-              test->Reader = new TFakeSourceReader(callback, setup.FailAfter);
+              test->Reader = new TFakeSourceReader(callback, setup.FailAfter, test->FakeSource);
               *reader = test->Reader;
               return S_OK;
             }));
@@ -98,6 +102,48 @@ TEST_F(MediaFoundationCamera, ACameraWithoutTheTorchControlRaisesTheNoFlashError
   }
   EXPECT_TRUE(Camera.Active());
   EXPECT_THROW(Camera.SetTorchMode(TTorchMode::ModeOff), media::ECaptureDeviceException);
+}
+
+// Drivers offer the lamp in their own ways; each gets a mode it offers.
+TEST_F(MediaFoundationCamera, TheTorchLightsInAModeTheDriverOffers) {
+  using namespace media_foundation;
+  struct TCase {
+    const char* Name;
+    std::uint64_t Capability;
+    bool OnlyWhilePreviewing;
+    std::uint64_t Flags, Value;
+  };
+  const TCase cases[] = {
+      {"on", TorchOn, false, TorchOn, 0},
+      {"adjustable power only", TorchOnAdjustablePower, false, TorchOnAdjustablePower, FullPower},
+      {"both", TorchOn | TorchOnAdjustablePower, false, TorchOn, 0},
+      {"reported only while previewing", TorchOn, true, TorchOn, 0},
+      {"adjustable, only while previewing", TorchOnAdjustablePower, true, TorchOnAdjustablePower, FullPower},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Plug({.Torch = true, .Capability = c.Capability, .OnlyWhilePreviewing = c.OnlyWhilePreviewing});
+    media::TCameraComponent camera(nullptr);
+    camera.SetActive(true);
+    ASSERT_NO_THROW(camera.SetTorchMode(TTorchMode::ModeOn));
+    EXPECT_EQ(FakeSource->LampFlags, c.Flags);
+    EXPECT_EQ(FakeSource->LampValue, c.Value);
+    ASSERT_NO_THROW(camera.SetTorchMode(TTorchMode::ModeOff));
+    EXPECT_EQ(FakeSource->LampFlags, TorchOff);
+    camera.SetActive(false);
+  }
+}
+
+TEST_F(MediaFoundationCamera, ACameraTheSystemRefusesSaysSo) {
+  Plug({.Torch = true, .Opens = false, .OpenError = E_ACCESSDENIED});
+  Camera.SetActive(true);
+  EXPECT_FALSE(Camera.Active());
+  try {
+    Camera.SetTorchMode(TTorchMode::ModeOn);
+    FAIL() << "no error";
+  } catch (const media::ECaptureDeviceException& e) {
+    EXPECT_STREQ(e.what(), "Accès à la caméra refusé");
+  }
 }
 
 TEST_F(MediaFoundationCamera, ACameraThatCannotBeOpenedStaysInactiveQuietly) {

@@ -56,17 +56,21 @@ protected:
     sensor_api::RegisterSensorApiSource();
     media_foundation::RegisterMediaFoundationCaptureDevices();
   }
-  void UseFakeCamera(bool torch) {
+  // opening: what activating the camera answers.
+  void UseFakeCamera(bool torch, HRESULT opening = S_OK) {
     CameraSource = wincom::TComPtr<IMFMediaSource>::Attach(new wintest::TFakeMediaSource(torch));
     struct TProvider : media::ICaptureDeviceProvider {
       wincom::TComPtr<IMFMediaSource> Source;
+      HRESULT Opening;
       std::vector<std::unique_ptr<media::TCaptureDevice>> Enumerate() override {
         std::vector<std::unique_ptr<media::TCaptureDevice>> devices;
         auto source = Source;
         devices.push_back(std::make_unique<media_foundation::TMfCaptureDevice>(
             "usb", "Caméra",
-            [source](IMFMediaSource** out) {
+            [source, opening = Opening](IMFMediaSource** out) {
+              if (FAILED(opening)) return opening;
               (*out = source.Get())->AddRef();
+              ++WindowsWindow::Opens;
               return S_OK;
             },
             [](IMFMediaSource*, IMFSourceReaderCallback* callback, IMFSourceReader** reader) {
@@ -78,6 +82,7 @@ protected:
     };
     auto provider = std::make_unique<TProvider>();
     provider->Source = CameraSource;
+    provider->Opening = opening;
     media::TCaptureDeviceManager::Current().AddProvider(std::move(provider));
   }
 
@@ -109,6 +114,7 @@ protected:
   wincom::TComPtr<ISensorManager> Sensors;
   wintest::TFakeSensorManager* FakeSensors = nullptr;
   wincom::TComPtr<IMFMediaSource> CameraSource;
+  static inline int Opens = 0;  // camera activations
 };
 
 TEST_F(WindowsWindow, PositionsFromTheLocationServiceFillTheThreeLabels) {
@@ -187,16 +193,35 @@ TEST_F(WindowsWindow, TheTorchLightsTheCamerasLampWhereItHasTheControl) {
   EXPECT_TRUE(Platform.Dialogs.empty());
 }
 
-TEST_F(WindowsWindow, ACameraWithoutTheTorchControlShowsTheNoFlashDialog) {
-  UseFakeCamera(false);
-  Run([&] {
-    Toggle(Form->swTorche);
-    EXPECT_TRUE(Form->Camera->Active());
-    Toggle(Form->swTorche);
-    EXPECT_TRUE(Form->Camera->Active());
-  });
-  EXPECT_EQ(Platform.Dialogs, (std::vector<std::string>{"Flash n'existe pas sur ce périphérique.",
-                                                         "Flash n'existe pas sur ce périphérique."}));
+// Whatever the torch raises, the switch keeps the position clicked, and
+// every activation of the camera is matched by its shutdown.
+TEST_F(WindowsWindow, ATorchErrorShowsItsDialogAndLeavesNoCaptureRunning) {
+  struct TCase {
+    const char* Name;
+    HRESULT Opening;
+    const char* Dialog;
+  };
+  const TCase cases[] = {
+      {"no torch control", S_OK, "Flash n'existe pas sur ce périphérique."},
+      {"camera privacy", E_ACCESSDENIED, "Accès à la caméra refusé."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::ResetProcessState();
+    Platform.Dialogs.clear();
+    Opens = 0;
+    UseFakeCamera(false, c.Opening);
+    auto* source = static_cast<wintest::TFakeMediaSource*>(CameraSource.Get());
+    Run([&] {
+      for (bool on : {true, false, true}) {
+        Toggle(Form->swTorche);
+        EXPECT_EQ(Form->swTorche->IsChecked(), on);
+        EXPECT_FALSE(Form->Camera->Active());
+        EXPECT_EQ(source->Shutdowns, Opens);
+      }
+    });
+    EXPECT_EQ(Platform.Dialogs, std::vector<std::string>(3, c.Dialog));
+  }
 }
 
 // Under wine no sensor, location or camera class answers: every switch
