@@ -12,16 +12,16 @@ namespace win_d2d {
 namespace {
 
 struct TD2DLayer : fmx::TCanvasLayer {
-  Microsoft::WRL::ComPtr<ID2D1Bitmap> Bitmap;
-  ID2D1RenderTarget* Target = nullptr;  // the target the bitmap belongs to
+  wincom::TComPtr<ID2D1Bitmap> Bitmap;
+  std::uint64_t TargetGeneration = 0;  // the target the bitmap belongs to
   std::uint64_t Version = 0;
   D2D1_MATRIX_3X2_F Transform{};
   fmx::TRectF Area;
   float Left = 0, Top = 0;
 
-  bool Holds(ID2D1RenderTarget* target, std::uint64_t version, const D2D1_MATRIX_3X2_F& m,
+  bool Holds(std::uint64_t targetGeneration, std::uint64_t version, const D2D1_MATRIX_3X2_F& m,
              const fmx::TRectF& area) const {
-    return Bitmap && Target == target && Version == version && Area == area && m._11 == Transform._11 &&
+    return Bitmap && TargetGeneration == targetGeneration && Version == version && Area == area && m._11 == Transform._11 &&
            m._12 == Transform._12 && m._21 == Transform._21 && m._22 == Transform._22 && m._31 == Transform._31 &&
            m._32 == Transform._32;
   }
@@ -51,12 +51,12 @@ void TD2DCanvas::DrawLayer(std::unique_ptr<fmx::TCanvasLayer>& layer, std::uint6
     layer = std::make_unique<TD2DLayer>();
     kept = static_cast<TD2DLayer*>(layer.get());
   }
-  if (!kept->Holds(&FTarget, version, m, area)) {
+  if (!kept->Holds(FTargetGeneration, version, m, area)) {
     kept->Bitmap.Reset();
-    Microsoft::WRL::ComPtr<ID2D1BitmapRenderTarget> pixels;
+    wincom::TComPtr<ID2D1BitmapRenderTarget> pixels;
     if (FAILED(FTarget.CreateCompatibleRenderTarget(D2D1::SizeF(float(width), float(height)),
                                                     D2D1::SizeU(UINT32(width), UINT32(height)),
-                                                    pixels.GetAddressOf()))) {
+                                                    pixels.Put()))) {
       paint(*this);
       return;
     }
@@ -67,15 +67,15 @@ void TD2DCanvas::DrawLayer(std::unique_ptr<fmx::TCanvasLayer>& layer, std::uint6
     // canvas did.
     pixels->SetTransform(D2D1::Matrix3x2F(1, 0, 0, 1, float(m._31 - left), float(m._32 - top)));
     {
-      TD2DCanvas canvas(*pixels.Get(), FScale, FDefaultFamily, FBitmaps, FText);
+      TD2DCanvas canvas(*pixels.Get(), FScale, FDefaultFamily, FBitmaps, FText, NewTargetGeneration());
       paint(canvas);
     }
-    if (FAILED(pixels->EndDraw()) || FAILED(pixels->GetBitmap(kept->Bitmap.GetAddressOf()))) {
+    if (FAILED(pixels->EndDraw()) || FAILED(pixels->GetBitmap(kept->Bitmap.Put()))) {
       kept->Bitmap.Reset();
       paint(*this);
       return;
     }
-    kept->Target = &FTarget;
+    kept->TargetGeneration = FTargetGeneration;
     kept->Version = version;
     kept->Transform = m;
     kept->Area = area;

@@ -160,6 +160,30 @@ TEST(Direct2DSurface, ALostDeviceSaysSoAndTheNewTargetDraws) {
   EXPECT_EQ(At(out, 5, 5).A, 255);
 }
 
+// The new target may come at the lost one's address; a layer made for the old
+// one is painted again rather than drawn from a bitmap of a gone device.
+TEST(Direct2DSurface, ALayerIsPaintedAgainOnTheTargetMadeAfterALostDevice) {
+  win_d2d::TD2DSurface surface(10, 10);
+  const std::vector<TRectF> all{TRectF::FromSize(0, 0, 10, 10)};
+  std::unique_ptr<fmx::TCanvasLayer> layer;
+  int paints = 0;
+  auto withLayer = [&](fmx::TCanvas& c, const TRectF&) {
+    c.DrawLayer(layer, 1, {0, 0, 10, 10}, [&](fmx::TCanvas& l) {
+      ++paints;
+      l.FillRect({0, 0, 10, 10}, Solid(0xFFFFFFFF), 1);
+    });
+  };
+  ASSERT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  surface.LoseDeviceForTesting();
+  EXPECT_FALSE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  const int before = paints;
+  EXPECT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  EXPECT_EQ(paints, before + 1);
+  fmx::TBitmapData out(10, 10);
+  surface.CopyPixels(out);
+  EXPECT_EQ(At(out, 5, 5).A, 255);
+}
+
 TEST(Direct2DCanvas, OutlineLiesInsideTheEdges) {
   auto pixels = Draw(40, 40, 1, [](fmx::TCanvas& c) { c.StrokeRect({10, 10, 30, 30}, 0xFF000000, 1, 1); });
   EXPECT_EQ(InkBounds(pixels), (TRectF{10, 10, 30, 30}));
