@@ -18,26 +18,27 @@ void TScreenTiles::Resize(int width, int height) {
   Forget();
   FWidth = std::max(0, width);
   FHeight = std::max(0, height);
-  FColumns = (FWidth + TileSize - 1) / TileSize;
-  FRows = (FHeight + TileSize - 1) / TileSize;
+  FWhole = long(FWidth) * long(FHeight) < MinTiledPixels;
+  FTileWidth = FWhole ? std::max(FWidth, 1) : TileSize;
+  FTileHeight = FWhole ? std::max(FHeight, 1) : TileSize;
+  FColumns = (FWidth + FTileWidth - 1) / FTileWidth;
+  FRows = (FHeight + FTileHeight - 1) / FTileHeight;
   FTiles.resize(std::size_t(FColumns) * std::size_t(FRows));
 }
 
 void TScreenTiles::Changed(double left, double top, double right, double bottom) {
   if (!(std::isfinite(left) && std::isfinite(top) && std::isfinite(right) && std::isfinite(bottom))) return;
-  const int c0 = std::clamp(int(std::floor(left)) / TileSize, 0, FColumns);
-  const int r0 = std::clamp(int(std::floor(top)) / TileSize, 0, FRows);
-  const int c1 = std::clamp((int(std::ceil(right)) + TileSize - 1) / TileSize, 0, FColumns);
-  const int r1 = std::clamp((int(std::ceil(bottom)) + TileSize - 1) / TileSize, 0, FRows);
+  const int c0 = std::clamp(int(std::floor(left)) / FTileWidth, 0, FColumns);
+  const int r0 = std::clamp(int(std::floor(top)) / FTileHeight, 0, FRows);
+  const int c1 = std::clamp((int(std::ceil(right)) + FTileWidth - 1) / FTileWidth, 0, FColumns);
+  const int r1 = std::clamp((int(std::ceil(bottom)) + FTileHeight - 1) / FTileHeight, 0, FRows);
   for (int r = r0; r < r1; ++r)
     for (int c = c0; c < c1; ++c) FTiles[std::size_t(r) * std::size_t(FColumns) + std::size_t(c)].Stale = true;
 }
 
-void TScreenTiles::Remake(TTile& tile, int column, int row, cairo_surface_t* store, int windowScale) {
-  const int x = column * TileSize, y = row * TileSize;
-  const int w = std::min(TileSize, FWidth - x), h = std::min(TileSize, FHeight - y);
-  // The tile's own copy: the node keeps it, never the store, and nothing
-  // writes to it again.
+namespace {
+
+cairo_surface_t* CopyOf(cairo_surface_t* store, int x, int y, int w, int h) {
   cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   const int from = cairo_image_surface_get_stride(store), to = cairo_image_surface_get_stride(pixels);
   const unsigned char* source = cairo_image_surface_get_data(store) + std::size_t(y) * std::size_t(from) + 4 * x;
@@ -46,7 +47,18 @@ void TScreenTiles::Remake(TTile& tile, int column, int row, cairo_surface_t* sto
     std::memcpy(target + std::size_t(line) * std::size_t(to), source + std::size_t(line) * std::size_t(from),
                 std::size_t(w) * 4);
   cairo_surface_mark_dirty(pixels);
-  cairo_surface_set_device_scale(pixels, windowScale, windowScale);
+  return pixels;
+}
+
+}  // namespace
+
+void TScreenTiles::Remake(TTile& tile, int column, int row, cairo_surface_t* store, int windowScale) {
+  const int x = column * FTileWidth, y = row * FTileHeight;
+  const int w = std::min(FTileWidth, FWidth - x), h = std::min(FTileHeight, FHeight - y);
+  // The tile's own copy: the node keeps it, never the store, and nothing
+  // writes to it again. A small window's one tile takes the store, which
+  // cairo's snapshot keeps apart from later writes.
+  cairo_surface_t* pixels = FWhole ? cairo_surface_reference(store) : CopyOf(store, x, y, w, h);
   // A cairo node rather than a texture node: GTK's cairo renderer converts
   // every texture of the frame whatever the part redrawn, and draws a cairo
   // node only where the frame changed.
@@ -54,7 +66,11 @@ void TScreenTiles::Remake(TTile& tile, int column, int row, cairo_surface_t* sto
   const graphene_rect_t bounds = GRAPHENE_RECT_INIT(float(x) * unit, float(y) * unit, float(w) * unit, float(h) * unit);
   GskRenderNode* node = gsk_cairo_node_new(&bounds);
   cairo_t* cr = gsk_cairo_node_get_draw_context(node);
-  cairo_set_source_surface(cr, pixels, bounds.origin.x, bounds.origin.y);
+  // The scale on the context: the store's own stays as its painting set it.
+  cairo_translate(cr, bounds.origin.x, bounds.origin.y);
+  cairo_scale(cr, unit, unit);
+  cairo_set_source_surface(cr, pixels, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_surface_destroy(pixels);

@@ -20,6 +20,7 @@ public:
   TScreenTiles& operator=(const TScreenTiles&) = delete;
 
   // The store now has this size in device pixels; every tile is stale.
+  // Tiles only from half a megapixel on; a smaller store is one piece.
   void Resize(int width, int height);
   // The store's pixels changed inside this rectangle of device pixels.
   void Changed(double left, double top, double right, double bottom);
@@ -38,7 +39,13 @@ private:
   void Forget();
 
   static constexpr int TileSize = 256;
+  // Below this many pixels the window is one tile that refers to the store
+  // itself: cairo copies the store only when it is written while GTK still
+  // holds the tile, so an idle small window keeps no second copy.
+  static constexpr long MinTiledPixels = 512L * 1024L;
   int FWidth = 0, FHeight = 0, FColumns = 0, FRows = 0;
+  int FTileWidth = TileSize, FTileHeight = TileSize;
+  bool FWhole = false;
   std::vector<TTile> FTiles;
   long FTilesMade = 0;
 };
