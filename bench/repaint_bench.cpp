@@ -1,10 +1,13 @@
 // Repaint figures of the main window on the headless platform, which draws
-// with the same cairo canvas as the GTK window:
-//   - the time of one full repaint at 401 × 568 (the whole client area
-//     invalidated, then drawn), as opened and with all six readouts filled,
-//     the median of N repaints after a warm-up;
-//   - the area and time of the repaint after one label's text changes.
-// Usage: veloria-bench-repaint [N]   (N = 300 by default)
+// with the same cairo canvas as the GTK window, at a window size and display
+// scale (401 × 568 at scale 1 by default):
+//   - the time of one full repaint (the whole client area invalidated, then
+//     drawn), as opened and with all six readouts filled, the median of N
+//     repaints after a warm-up;
+//   - the area and time of the repaint after one label's text changes, and
+//     after a switch is toggled;
+//   - the time of a resize to that size from the design size and back.
+// Usage: veloria-bench-repaint [N [WIDTHxHEIGHT [SCALE]]]   (N = 300 by default)
 
 #include <algorithm>
 #include <chrono>
@@ -46,10 +49,26 @@ void PrintTimes(const char* what, const TTimes& t, int runs) {
               runs);
 }
 
+double AreaOf(const std::vector<fmx::TRectF>& rects) {
+  double area = 0;
+  for (const fmx::TRectF& r : rects) area += double(r.Right - r.Left) * double(r.Bottom - r.Top);
+  return area;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  float width = 401, height = 568, scale = 1;
+  if (argc > 2 && (std::sscanf(argv[2], "%fx%f", &width, &height) != 2 || !(width >= 1 && height >= 1 &&
+                                                                          width <= 16384 && height <= 16384))) {
+    std::fprintf(stderr, "veloria-bench-repaint: the size is WIDTHxHEIGHT, 1 to 16384 each\n");
+    return 2;
+  }
+  if (argc > 3 && !(std::sscanf(argv[3], "%f", &scale) == 1 && scale >= 1 && scale <= 4)) {
+    std::fprintf(stderr, "veloria-bench-repaint: the scale lies between 1 and 4\n");
+    return 2;
+  }
   try {
     headless::THeadlessPlatform platform;
     fmx::TApplication app{nullptr};
@@ -58,6 +77,8 @@ int main(int argc, char** argv) {
     app.CreateForm(form);
     platform.SetRunScript([&](headless::THeadlessPlatform& p) {
       headless::THeadlessWindow& window = *p.MainWindow();
+      window.Render();
+      window.Resize(width, height, scale);
       window.Render();
       const fmx::TSizeF size = window.ClientSize();
       const fmx::TRectF all{0, 0, size.Width, size.Height};
@@ -87,12 +108,33 @@ int main(int argc, char** argv) {
       nextTemperature();
       const fmx::TRectF pending = window.PendingArea();
       window.Render();
-      double area = 0;
-      for (const fmx::TRectF& r : window.LastPaintedRects()) area += (r.Right - r.Left) * (r.Bottom - r.Top);
+      const double area = AreaOf(window.LastPaintedRects());
       std::printf("one label changed: %zu rectangle(s) repainted, %.0f px² (%.1f %% of the window); union %.0f,%.0f %.0f × %.0f\n",
                   window.LastPaintedRects().size(), area, 100.0 * area / (size.Width * size.Height), pending.Left,
                   pending.Top, pending.Right - pending.Left, pending.Bottom - pending.Top);
       PrintTimes("repaint after one label changed", Measure(runs, nextTemperature, render), runs);
+
+      // The weather switch: its handler only starts or stops a timer.
+      auto toggle = [&] { form->swMeteo->SetIsChecked(!form->swMeteo->IsChecked()); };
+      toggle();
+      window.Render();
+      toggle();
+      window.Render();
+      std::printf("one switch toggled: %.0f px² repainted\n", AreaOf(window.LastPaintedRects()));
+      PrintTimes("repaint after one switch toggled", Measure(runs, toggle, render), runs);
+
+      // A maximise and a restore: the resize and its repaint.
+      const int resizes = std::max(10, runs / 10);
+      auto toDesign = [&] {
+        window.Resize(401, 568, 1);
+        window.Render();
+      };
+      auto toSize = [&] {
+        window.Resize(width, height, scale);
+        window.Render();
+      };
+      PrintTimes("resize from 401 × 568 to this size", Measure(resizes, toDesign, toSize), resizes);
+      PrintTimes("resize from this size to 401 × 568", Measure(resizes, toSize, toDesign), resizes);
     });
     app.Run();
     app.DestroyForms();

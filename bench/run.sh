@@ -4,7 +4,9 @@
 # (accessibility.sh), the window under a gpsd flood (gpsd-flood.sh), the
 # weather readout in the real program
 # (weather.sh), and repaint times and areas on the headless platform
-# (repaint_bench.cpp), and the Windows program's start-up under wine
+# (repaint_bench.cpp) at the design size and at large ones, frame times of a
+# switch toggle, a resize and a shrink in the real window beside the stock
+# widgets' (frames.sh), and the Windows program's start-up under wine
 # (startup-windows.sh). Builds the release trees build-release and
 # build-windows first.
 # Usage: bash bench/run.sh   (RUNS for startup.sh, REPAINTS for the repaint
@@ -66,6 +68,17 @@ echo "  full repaint at 401 × 568 <= 2 ms: ${full_ms} ms median" \
   "($(verdict "$(awk -v t="$full_ms" 'BEGIN {print (t != "" && t <= 2)}')"))"
 echo "  one-label change repaints that label alone (<= ${label_area} px²): ${one_label} px²" \
   "($(verdict "$(awk -v a="$one_label" -v m=$label_area 'BEGIN {print (a != "" && a <= m)}')"))"
+
+for size in "1920x1080 1" "3840x2160 1" "1920x1080 2"; do
+  read -r dims scale <<<"$size"
+  echo
+  echo "== repaints at ${dims} and scale ${scale} (bench/repaint_bench.cpp)"
+  "$build/tests/e2e/veloria-bench-repaint" "${REPAINTS:-300}" "$dims" "$scale"
+done
+
+echo
+echo "== frames of the real window at large sizes (bench/frames.sh)"
+bash bench/frames.sh "$exe"
 
 echo
 echo "== Windows start-up under wine (bench/startup-windows.sh)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up figures of the program beside a bare GTK 4 window
-# (bench/reference_window.c), both on the same private display server: an X
-# server, or with BENCH_DISPLAY=sway (weston, mutter) a headless Wayland
+# (bench/reference_window.c) and the same window built from stock GTK
+# widgets (bench/stock_window.c), all on the same private display server: an
+# X server, or with BENCH_DISPLAY=sway (weston, mutter) a headless Wayland
 # compositor:
 #   - shown: ms from starting the process to its first complete frame, the
 #     whole window with its images (the "veloria-first-complete-frame" mark
@@ -28,6 +29,8 @@ xclose=$build/tests/e2e/veloria-xclose
 mkdir -p "$build/bench"
 reference=$build/bench/reference_window
 cc -O2 -o "$reference" bench/reference_window.c $(pkg-config --cflags --libs gtk4)
+stock=$build/bench/stock_window
+cc -O2 -o "$stock" bench/stock_window.c $(pkg-config --cflags --libs gtk4)
 
 work=$(mktemp -d)
 cleanup() {
@@ -48,18 +51,19 @@ switches() {
   echo "$total"
 }
 
-# shown_once NAME TITLE EXE [HOLD]: starts the program, prints ms to its first
-# complete frame; with HOLD it also sets RSS (kB, 2 s after the start) and
-# WAKEUPS (per second over the next 10 s) before closing the window.
+# shown_once NAME TITLE EXE [HOLD [ARGS...]]: starts the program with ARGS,
+# prints ms to its first complete frame; with HOLD ("hold") it also sets RSS
+# (kB, 2 s after the start) and WAKEUPS (per second over the next 10 s)
+# before closing the window.
 shown_once() {
   local name=$1 title=$2 program=$3 hold=${4:-} t0 mark pid log=$work/$1.log label
   label=veloria-first-complete-frame
-  [ "$name" = reference ] && label=veloria-first-frame
+  [ "$name" = veloria ] || label=veloria-first-frame
   # Emptied here: the child's own redirection may come after the first look,
   # which would then find the previous run's mark.
   : >"$log"
   t0=$(now_ms)
-  VELORIA_TRACE_STARTUP=1 "$program" 2>>"$log" &
+  VELORIA_TRACE_STARTUP=1 "$program" "${@:5}" 2>>"$log" &
   pid=$!
   mark=$(first_mark "$log" "$label" 400)
   [ -n "$mark" ] || { echo "$name: no first frame within 10 s" >&2; cat "$log" >&2; exit 1; }
@@ -77,16 +81,26 @@ shown_once() {
 }
 
 alternate_runs "$runs" "$reference" "$exe"
+stock_times=()
+for _ in $(seq 1 "$runs"); do
+  stock_times+=("$(shown_once stock Stock "$stock" "" "$root/ui/assets")")
+done
 shown_once reference Reference "$reference" hold >/dev/null
 ref_rss=$RSS ref_wakeups=$WAKEUPS
+shown_once stock Stock "$stock" hold "$root/ui/assets" >/dev/null
+stock_rss=$RSS stock_wakeups=$WAKEUPS
 shown_once veloria Veloria "$exe" hold >/dev/null
 RSS=$RSS
 ref_shown=$(median "${REF_TIMES[@]}")
 SHOWN=$(median "${APP_TIMES[@]}")
 echo "reference: shown in ${ref_shown} ms (median of $runs: ${REF_TIMES[*]}), RSS $(mb "$ref_rss") MB after 2 s, ${ref_wakeups} wake-ups/s idle"
+stock_shown=$(median "${stock_times[@]}")
+echo "stock:     shown in ${stock_shown} ms (median of $runs: ${stock_times[*]}), RSS $(mb "$stock_rss") MB after 2 s, ${stock_wakeups} wake-ups/s idle"
 echo "veloria:   shown in ${SHOWN} ms (median of $runs: ${APP_TIMES[*]}), RSS $(mb "$RSS") MB after 2 s, ${WAKEUPS} wake-ups/s idle"
 
 ratio=$(awk -v a="$SHOWN" -v b="$ref_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
+echo "beside the stock widgets: shown in $(awk -v a="$SHOWN" -v b="$stock_shown" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}') ×," \
+  "RSS $(awk -v a="$RSS" -v b="$stock_rss" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}') ×"
 echo "targets:"
 echo "  shown within 1.2 × reference: ${ratio} × ($(verdict "$(awk -v r="$ratio" 'BEGIN {print (r <= 1.2)}')"))"
 rss_ratio=$(awk -v a="$RSS" -v b="$ref_rss" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')

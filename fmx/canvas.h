@@ -5,6 +5,7 @@
 // source-over blending.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ struct TTextLayout {
 std::string TextLayoutKey(std::string_view text, const TTextLayout& layout, float width, float height,
                           const std::string& defaultFamily);
 
+// Pixels that a canvas keeps between paints for one caller (a layer): made,
+// read and replaced only by the canvas that drew them.
+class TCanvasLayer {
+public:
+  virtual ~TCanvasLayer() = default;
+};
+
 class TCanvas {
 public:
   virtual ~TCanvas() = default;
@@ -102,6 +110,19 @@ public:
   virtual void FillText(const TRectF& rect, std::string_view text, const TTextLayout& layout, float opacity) = 0;
   // Size the text would take, unwrapped when maxWidth <= 0.
   virtual TSizeF MeasureText(std::string_view text, const TFontSpec& font, float maxWidth) = 0;
+
+  // Draws what paint draws inside area (in the current transform) through
+  // layer: paint draws once into pixels kept in layer, which are copied
+  // while the version, the area, its place on the device and the scale stay
+  // the same; the result is the same as painting directly. A canvas that
+  // keeps no pixels lets paint draw on itself.
+  virtual void DrawLayer(std::unique_ptr<TCanvasLayer>& layer, std::uint64_t version, const TRectF& area,
+                         const std::function<void(TCanvas&)>& paint) {
+    (void)layer;
+    (void)version;
+    (void)area;
+    paint(*this);
+  }
 };
 
 }  // namespace fmx

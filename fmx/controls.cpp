@@ -133,6 +133,7 @@ TForm* TControl::Form() const {
 }
 
 void TControl::Repaint() {
+  ++FLayerVersion;
   if (!FVisible) return;
   TForm* form = Form();
   if (!form) return;
@@ -185,12 +186,42 @@ void TControl::PaintTo(TCanvas& canvas, const TRectF& dirtyLocal, float parentOp
   if (opacity <= 0) return;
   const bool selfDirty = !dirtyLocal.Intersect(LocalRect()).IsEmpty();
   if (!selfDirty && FClipChildren) return;
-  if (selfDirty) Paint(canvas, opacity);
+  if (selfDirty) PaintSelf(canvas, opacity);
   canvas.Save();
   if (FClipChildren) canvas.IntersectClip(LocalRect());
   PaintChildren(canvas, dirtyLocal, opacity);
   canvas.Restore();
   AfterPaintChildren(canvas, opacity);
+}
+
+namespace {
+constexpr float MinLayerPixels = 512.0f * 1024.0f;
+}  // namespace
+
+void TControl::PaintSelf(TCanvas& canvas, float opacity) {
+  const std::optional<TRectF> area = StaticPaintArea();
+  TForm* form = area ? Form() : nullptr;
+  if (!form) {
+    Paint(canvas, opacity);
+    return;
+  }
+  // Kept only for the part inside the window, and for one opacity.
+  const TRectF absolute = AbsoluteRect();
+  const TRectF shown = area->Intersect(
+      TRectF{0, 0, form->ClientWidth(), form->ClientHeight()}.Offset(-absolute.Left, -absolute.Top));
+  if (shown.IsEmpty()) return;
+  // A small area paints faster than the memory a layer holds is worth.
+  const float scale = canvas.Scale();
+  if (shown.Width() * shown.Height() * scale * scale < MinLayerPixels) {
+    FLayer.reset();
+    Paint(canvas, opacity);
+    return;
+  }
+  if (opacity != FLayerOpacity) {
+    FLayerOpacity = opacity;
+    ++FLayerVersion;
+  }
+  canvas.DrawLayer(FLayer, FLayerVersion, shown, [&](TCanvas& layer) { Paint(layer, opacity); });
 }
 
 void TControl::PaintChildren(TCanvas& canvas, const TRectF& dirty, float opacity) {

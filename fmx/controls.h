@@ -7,7 +7,9 @@
 // Input enters a control through DispatchEvent alone, which hands it to the
 // protected hook for its kind; the hooks do nothing unless overridden.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,11 @@ protected:
   virtual void ScrollToShow(const TRectF&) {}
 
   virtual void Paint(TCanvas&, float /*opacity*/) {}
+  // Where Paint draws when what it draws is costly and changes only with
+  // the control's size and its own properties (a window-sized gradient, a
+  // photograph): it is then drawn once into a layer of the canvas, kept
+  // until the control repaints or moves, and copied. Nothing for the rest.
+  virtual std::optional<TRectF> StaticPaintArea() const { return std::nullopt; }
   // Painted over the children (focus marks, scroll bars).
   virtual void AfterPaintChildren(TCanvas&, float /*opacity*/) {}
   void ChildrenChanged() override;
@@ -143,9 +150,14 @@ protected:
 
 private:
   void PaintChildren(TCanvas& canvas, const TRectF& dirty, float opacity);
+  void PaintSelf(TCanvas& canvas, float opacity);
   TControl* ChildAtPoint(TPointF point);
 
   TRectF FBounds{0, 0, 100, 100};
+  std::unique_ptr<TCanvasLayer> FLayer;
+  // Changes at each Repaint: a layer of another version is stale.
+  std::uint64_t FLayerVersion = 0;
+  float FLayerOpacity = 1;
   TAlignLayout FAlign = TAlignLayout::None;
   TBounds FMargins;
   float FOpacity = 1;

@@ -187,6 +187,12 @@ void TImage::Paint(TCanvas& canvas, float opacity) {
   if (bitmap) DrawFitted(canvas, *bitmap, FitRect(*bitmap), opacity);
 }
 
+std::optional<TRectF> TImage::StaticPaintArea() const {
+  if (!FLarge) return std::nullopt;
+  const TPixelSize natural = PngSize(FLarge->Png);
+  return FitRect(natural.Width, natural.Height);
+}
+
 std::optional<TFittedPixels> TImage::FittedCopy(TPixelSize size, int left, int top, int right, int bottom) const {
   const std::string name = FResource + "." + std::to_string(size.Width) + "x" + std::to_string(size.Height) + ".pixels";
   const std::optional<TFittedPixels> part = ReadFittedPixels(rtl::FindEmbeddedResource(name));

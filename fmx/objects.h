@@ -64,6 +64,8 @@ public:
 
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
+  // A photograph scaled and blended at each paint costs far more than a copy.
+  std::optional<TRectF> StaticPaintArea() const override;
 
 private:
   struct TLargeBitmap;

@@ -27,6 +27,11 @@ void TRectangle::Paint(TCanvas& canvas, float opacity) {
     canvas.StrokeRect(r, FStroke.Color, FStroke.Thickness, opacity);
 }
 
+std::optional<TRectF> TRectangle::StaticPaintArea() const {
+  if (FFill.Kind != TBrushKind::Gradient) return std::nullopt;
+  return LocalRect();
+}
+
 namespace {
 
 using R = TRectangle;

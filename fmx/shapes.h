@@ -23,6 +23,8 @@ public:
 
 protected:
   void Paint(TCanvas& canvas, float opacity) override;
+  // A gradient costs far more to compute than to copy.
+  std::optional<TRectF> StaticPaintArea() const override;
 
 private:
   TBrush FFill;  // solid white by default, with a black 1-unit outline

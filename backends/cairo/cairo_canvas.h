@@ -51,8 +51,14 @@ public:
   void FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                 float opacity) override;
   fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) override;
+  void DrawLayer(std::unique_ptr<fmx::TCanvasLayer>& layer, std::uint64_t version, const fmx::TRectF& area,
+                 const std::function<void(fmx::TCanvas&)>& paint) override;
 
 private:
+  struct TScaled {};
+  // A canvas on cr whose transform is already the one to draw with.
+  TCairoCanvas(cairo_t* cr, float scale, std::string defaultFamily, TDrawingCache& cache, TScaled);
+
   // Sets the brush as source over rect; false when nothing would show.
   bool SetBrush(const fmx::TRectF& rect, const fmx::TBrush& brush, float opacity);
   void SetColor(fmx::TAlphaColor color, float opacity);

@@ -261,6 +261,36 @@ TEST(RenderRepaint, ASwitchRepaintsOnlyItsOwnRectangle) {
   });
 }
 
+// In a large window the gradient and the photograph are kept as layers after
+// the first frame (at the design size they are painted each time):
+// repainting a label and a switch over them must give back the very pixels
+// of that frame, at every size.
+TEST(RenderRepaint, RepaintsOverTheKeptLayersGiveTheFirstFramesPixels) {
+  struct TCase {
+    float Width, Height, Scale;
+  };
+  for (const TCase& c : {TCase{401, 568, 1}, TCase{401, 568, 1.5f}, TCase{1000, 700, 1}, TCase{640, 480, 2}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height) + " at " + std::to_string(c.Scale));
+    RenderAt(c.Width, c.Height, c.Scale, [](TWindowHarness& h, TRenderedWindow& rendered) {
+      headless::THeadlessWindow& window = rendered.Window();
+      const fmx::TBitmapData first = window.Pixels();
+      const std::string text = h.Form->lblTemperature->Text();
+      h.Form->lblTemperature->SetText("Température: 12.50 °C");
+      h.Form->swGPS->SetOnSwitch(nullptr);
+      h.Form->swGPS->SetIsChecked(true);
+      window.Render();
+      h.Form->lblTemperature->SetText(text);
+      h.Form->swGPS->SetIsChecked(false);
+      window.Render();
+      ASSERT_FALSE(window.LastPaintedArea().IsEmpty());
+      int differing = 0;
+      for (int y = 0; y < first.Height(); ++y)
+        for (int x = 0; x < first.Width(); ++x) differing += first.Pixel(x, y) != window.Pixels().Pixel(x, y);
+      EXPECT_EQ(differing, 0);
+    });
+  }
+}
+
 // The first frame draws the photograph from a copy fitted in advance
 // (tools/artwork) instead of shrinking the original: it must be fitted to
 // the very size the window draws at scale 1, cover what the window shows

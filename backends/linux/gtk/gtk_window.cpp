@@ -8,6 +8,7 @@
 #include "backends/cairo/cairo_canvas.h"
 #include "backends/linux/gtk/accessibility_bridge.h"
 #include "backends/linux/gtk/gtk_platform.h"
+#include "backends/linux/gtk/snapshot_area.h"
 
 namespace linux_gtk {
 
@@ -83,7 +84,7 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
       FDrawingCache(drawingCache),
       FTraceStartup(EnvFlag("VELORIA_TRACE_STARTUP")),
       FWindow(NewWindow(host)),
-      FArea(gtk_drawing_area_new()),
+      FArea(NewSnapshotArea(OnSnapshot, this)),
       FSettings(gtk_settings_get_default()),
       FBackingStore(host) {
   // The window is ours to destroy, not GTK's when it is closed.
@@ -107,7 +108,6 @@ TGtkWindow::TGtkWindow(fmx::IWindowHost& host, fmx::TWindowKind kind, TGtkWindow
     gtk_window_set_modal(GTK_WINDOW(FWindow), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(FWindow), FALSE);
   }
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FArea), OnDraw, this, nullptr);
   g_signal_connect(FArea, "resize", G_CALLBACK(OnResize), this);
   g_signal_connect(FArea, "notify::scale-factor", G_CALLBACK(OnScaleNotify), this);
   g_signal_connect(FSettings, "notify::gtk-xft-dpi", G_CALLBACK(OnScaleNotify), this);
@@ -140,7 +140,7 @@ TGtkWindow::~TGtkWindow() {
   g_signal_handlers_disconnect_by_data(FArea, this);
   DisconnectControllers(FArea, this);
   DisconnectControllers(FWindow, this);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(FArea), nullptr, nullptr, nullptr);
+  ClearSnapshotArea(FArea);
   gtk_window_destroy(GTK_WINDOW(FWindow));
   g_object_unref(FWindow);
   if (FStore) cairo_surface_destroy(FStore);
@@ -208,7 +208,8 @@ void TGtkWindow::Reallocate(int w, int h) {
       cairo_image_surface_get_height(FStore) == h * FWindowScale)
     return;
   if (FStore) cairo_surface_destroy(FStore);
-  FStore = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * FWindowScale, h * FWindowScale);
+  FStore = NewStore(w * FWindowScale, h * FWindowScale);
+  FTiles.Resize(w * FWindowScale, h * FWindowScale);
   FBackingStore.Resize(static_cast<float>(w) / FTextScale, static_cast<float>(h) / FTextScale, Scale());
   rtl::RunGuarded([&] { FHost.ClientResized(FBackingStore.Width(), FBackingStore.Height(), Scale()); });
   // Painted now, inside GTK's layout: this very frame shows the new size.
@@ -216,7 +217,8 @@ void TGtkWindow::Reallocate(int w, int h) {
   Flush();
 }
 
-// Paints into the window's image surface; GTK's next draw shows it.
+// Paints into the window's image surface; GTK's next frame shows the tiles
+// that the painted rectangles touch, and only those change on screen.
 class TGtkWindow::TDevice : public fmx::IBackingStoreDevice {
 public:
   explicit TDevice(TGtkWindow& window) : FWindow(window) {}
@@ -224,7 +226,12 @@ public:
                   const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
     cairo_backend::PaintClearedRects(FWindow.FStore, scale, rects, FWindow.FFontFamily, FWindow.FDrawingCache, paint);
   }
-  void Flush(const std::vector<fmx::TRectF>&) override { gtk_widget_queue_draw(FWindow.FArea); }
+  void Flush(const std::vector<fmx::TRectF>& rects) override {
+    const float scale = FWindow.Scale();
+    for (const fmx::TRectF& r : rects)
+      FWindow.FTiles.Changed(r.Left * scale, r.Top * scale, r.Right * scale, r.Bottom * scale);
+    gtk_widget_queue_draw(FWindow.FArea);
+  }
 
 private:
   TGtkWindow& FWindow;
@@ -232,23 +239,32 @@ private:
 
 void TGtkWindow::Flush() {
   if (!FStore) return;
+  if (FBackingStore.HasDirty()) FFrameTrace.WorkStarted();
   TDevice device(*this);
   FBackingStore.Paint(device);
 }
 
-void TGtkWindow::OnDraw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer self) {
+cairo_surface_t* TGtkWindow::NewStore(int w, int h) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+  const std::size_t needed = std::size_t(stride) * std::size_t(h);
+  if (stride <= 0 || h <= 0) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  // Four times the size needed at most: shrinking a maximised window gives
+  // its memory back.
+  if (needed > FStoreCapacity || needed < FStoreCapacity / 4) {
+    FStoreMemory.reset();
+    FStoreMemory.reset(new unsigned char[needed]);
+    FStoreCapacity = needed;
+  }
+  return cairo_image_surface_create_for_data(FStoreMemory.get(), CAIRO_FORMAT_ARGB32, w, h, stride);
+}
+
+void TGtkWindow::OnSnapshot(GtkSnapshot* snapshot, gpointer self) {
   auto* w = static_cast<TGtkWindow*>(self);
   if (!w->FStore) return;
   // A paint still waiting (GTK drew first) is done now rather than showing
   // a stale frame.
   w->Flush();
-  cairo_save(cr);
-  cairo_scale(cr, 1.0 / w->FWindowScale, 1.0 / w->FWindowScale);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, w->FStore, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  w->FTiles.Snapshot(snapshot, w->FStore, w->FWindowScale);
   const fmx::TFrameMarks marks = w->FBackingStore.FrameShown();
   const long long now = static_cast<long long>(g_get_real_time() / 1000);
   if (w->FTraceStartup && marks.First) std::fprintf(stderr, "veloria-first-frame %lld\n", now);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "backends/cairo/drawing_cache.h"
+#include "backends/linux/gtk/frame_trace.h"
+#include "backends/linux/gtk/screen_tiles.h"
 #include "fmx/backing_store.h"
 #include "fmx/platform.h"
 #include "rtl/main_thread.h"
@@ -49,7 +51,10 @@ private:
   static void OnLeave(GtkEventControllerMotion* controller, gpointer self);
   static gboolean OnKeyPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                                gpointer self);
-  static void OnDraw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer self);
+  static void OnSnapshot(GtkSnapshot* snapshot, gpointer self);
+  // A store of w × h device pixels, reusing the memory of the last one when
+  // it fits and is not far too large.
+  cairo_surface_t* NewStore(int w, int h);
 
   class TDevice;
   void UpdateScale();
@@ -74,12 +79,18 @@ private:
   GtkSettings* FSettings;
   std::unique_ptr<TAccessibilityBridge> FAccessibility;
   cairo_surface_t* FStore = nullptr;
+  // FStore's pixels, kept across resizes while the size stays near: a
+  // resize by dragging allocates nothing.
+  std::unique_ptr<unsigned char[]> FStoreMemory;
+  std::size_t FStoreCapacity = 0;
+  TScreenTiles FTiles;
   fmx::TBackingStore FBackingStore;
   rtl::TLoopSource FPaintCall = 0;
   rtl::TLoopSource FReleaseCall = 0;
   int FWindowScale = 1;
   float FTextScale = 1;
   bool FReleaseSize = false;
+  TFrameTrace FFrameTrace{FWindow};
 };
 
 }  // namespace linux_gtk

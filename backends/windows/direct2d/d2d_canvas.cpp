@@ -1,6 +1,7 @@
 #include "backends/windows/direct2d/d2d_canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "backends/windows/direct2d/text_layout.h"
@@ -32,9 +33,15 @@ int DeviceLength(float logical, float scale) {
 
 }  // namespace
 
+std::uint64_t NewTargetGeneration() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 TD2DCanvas::TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps,
-                       TTextCache& text)
+                       TTextCache& text, std::uint64_t targetGeneration)
     : FTarget(target),
+      FTargetGeneration(targetGeneration),
       FScale(std::isfinite(scale) && scale > 0 ? scale : 1.0f),
       FDefaultFamily(std::move(defaultFamily)),
       FBitmaps(bitmaps),

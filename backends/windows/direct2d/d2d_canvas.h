@@ -6,6 +6,7 @@
 
 #include <d2d1.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,18 @@
 
 namespace win_d2d {
 
+// A number no render target had before: a target made again after a lost
+// device may sit at the old one's address, and what was made for the old
+// one must not be drawn on it.
+std::uint64_t NewTargetGeneration();
+
 class TD2DCanvas : public fmx::TCanvas {
 public:
   // target: between BeginDraw and EndDraw; the canvas leaves its transform
   // and clips as it found them. bitmaps, text: the target's image and text
-  // caches.
+  // caches. targetGeneration: the target's number from NewTargetGeneration.
   TD2DCanvas(ID2D1RenderTarget& target, float scale, std::string defaultFamily, TBitmapCache& bitmaps,
-             TTextCache& text);
+             TTextCache& text, std::uint64_t targetGeneration);
   ~TD2DCanvas() override;
   TD2DCanvas(const TD2DCanvas&) = delete;
   TD2DCanvas& operator=(const TD2DCanvas&) = delete;
@@ -44,6 +50,8 @@ public:
   void FillText(const fmx::TRectF& rect, std::string_view text, const fmx::TTextLayout& layout,
                 float opacity) override;
   fmx::TSizeF MeasureText(std::string_view text, const fmx::TFontSpec& font, float maxWidth) override;
+  void DrawLayer(std::unique_ptr<fmx::TCanvasLayer>& layer, std::uint64_t version, const fmx::TRectF& area,
+                 const std::function<void(fmx::TCanvas&)>& paint) override;
 
 private:
   struct TState {
@@ -58,6 +66,7 @@ private:
   void PopClipsTo(int depth);
 
   ID2D1RenderTarget& FTarget;
+  std::uint64_t FTargetGeneration;
   float FScale;
   std::string FDefaultFamily;
   TBitmapCache& FBitmaps;

@@ -27,6 +27,7 @@ void TD2DSurface::CreateTarget() {
         "Direct2D (CreateWicBitmapRenderTarget)");
   // Grey antialiasing: ClearType needs an opaque background it knows.
   FTarget->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+  FTargetGeneration = NewTargetGeneration();
 }
 
 namespace {
@@ -79,7 +80,7 @@ bool TD2DSurface::Paint(const std::vector<fmx::TRectF>& dirty, float scale, cons
       // A window system hands over undefined pixels; clearing keeps a missed
       // paint visible as transparency.
       FTarget->Clear(D2D1::ColorF(0, 0, 0, 0));
-      TD2DCanvas canvas(*FTarget.Get(), scale, defaultFamily, FBitmaps, FText);
+      TD2DCanvas canvas(*FTarget.Get(), scale, defaultFamily, FBitmaps, FText, FTargetGeneration);
       paint(canvas, r);
     }
     hr = drawing.End();

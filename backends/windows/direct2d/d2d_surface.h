@@ -8,6 +8,7 @@
 #include <wincodec.h>
 
 #include <functional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ private:
   int FHeight;
   wincom::TComPtr<IWICBitmap> FBitmap;
   wincom::TComPtr<ID2D1RenderTarget> FTarget;
+  std::uint64_t FTargetGeneration = 0;
   TBitmapCache FBitmaps;
   TTextCache FText;
   bool FLoseDevice = false;

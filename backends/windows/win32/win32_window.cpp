@@ -186,9 +186,9 @@ public:
                   const std::function<void(fmx::TCanvas&, const fmx::TRectF&)>& paint) override {
     if (!FWindow.FSurface->Paint(rects, scale, FWindow.FFontFamily, paint)) Lost = true;
   }
-  void Flush(const std::vector<fmx::TRectF>&) override {
+  void Flush(const std::vector<fmx::TRectF>& rects) override {
     if (Lost) return;
-    FWindow.CopyToScreen(FDc);
+    FWindow.CopyToScreen(FDc, rects);
     Flushed = true;
   }
   bool Flushed = false;
@@ -236,16 +236,32 @@ void TWin32Window::PaintSurface(HDC dc) {
 
 // A top-down DIB numbers its rows from the top.
 void TWin32Window::CopyToScreen(HDC dc) {
+  CopyToScreen(dc, {fmx::TRectF{0, 0, FSurface->Width() / FScale, FSurface->Height() / FScale}});
+}
+
+// Only the rectangles go to the screen: a small change costs the same in a
+// maximised window.
+void TWin32Window::CopyToScreen(HDC dc, const std::vector<fmx::TRectF>& rects) {
   FSurface->WithPixels([&](const unsigned char* pixels, unsigned stride) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = LONG(stride / 4);
-    info.bmiHeader.biHeight = -LONG(FSurface->Height());
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    StretchDIBits(dc, 0, 0, FSurface->Width(), FSurface->Height(), 0, 0, FSurface->Width(), FSurface->Height(),
-                  pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    for (const fmx::TRectF& r : rects) {
+      const int left = std::clamp(int(std::floor(r.Left * FScale)), 0, FSurface->Width());
+      const int top = std::clamp(int(std::floor(r.Top * FScale)), 0, FSurface->Height());
+      const int right = std::clamp(int(std::ceil(r.Right * FScale)), 0, FSurface->Width());
+      const int bottom = std::clamp(int(std::ceil(r.Bottom * FScale)), 0, FSurface->Height());
+      if (right <= left || bottom <= top) continue;
+      // The rectangle as a picture of its own, from its first pixel with the
+      // surface's rows: copied whole, so no rule of which row comes first in
+      // a source rectangle applies.
+      BITMAPINFO info{};
+      info.bmiHeader.biSize = sizeof info.bmiHeader;
+      info.bmiHeader.biWidth = LONG(stride / 4);
+      info.bmiHeader.biHeight = -LONG(bottom - top);
+      info.bmiHeader.biPlanes = 1;
+      info.bmiHeader.biBitCount = 32;
+      info.bmiHeader.biCompression = BI_RGB;
+      StretchDIBits(dc, left, top, right - left, bottom - top, 0, 0, right - left, bottom - top,
+                    pixels + std::size_t(top) * stride + std::size_t(left) * 4, &info, DIB_RGB_COLORS, SRCCOPY);
+    }
   });
 }
 

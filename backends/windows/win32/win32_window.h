@@ -53,6 +53,7 @@ private:
   // Copies the whole picture, BeginPaint's clip keeping the copy to what
   // needs it.
   void CopyToScreen(HDC dc);
+  void CopyToScreen(HDC dc, const std::vector<fmx::TRectF>& rects);
   void Pointer(fmx::TPointerEvent::TKind kind, LPARAM position, fmx::TMouseButton button, float wheel = 0);
   bool Key(WPARAM virtualKey);
   fmx::TPointF ToLogical(int x, int y) const;

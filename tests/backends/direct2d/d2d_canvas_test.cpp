@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -158,6 +160,30 @@ TEST(Direct2DSurface, ALostDeviceSaysSoAndTheNewTargetDraws) {
   EXPECT_EQ(At(out, 5, 5).A, 255);
 }
 
+// The new target may come at the lost one's address; a layer made for the old
+// one is painted again rather than drawn from a bitmap of a gone device.
+TEST(Direct2DSurface, ALayerIsPaintedAgainOnTheTargetMadeAfterALostDevice) {
+  win_d2d::TD2DSurface surface(10, 10);
+  const std::vector<TRectF> all{TRectF::FromSize(0, 0, 10, 10)};
+  std::unique_ptr<fmx::TCanvasLayer> layer;
+  int paints = 0;
+  auto withLayer = [&](fmx::TCanvas& c, const TRectF&) {
+    c.DrawLayer(layer, 1, {0, 0, 10, 10}, [&](fmx::TCanvas& l) {
+      ++paints;
+      l.FillRect({0, 0, 10, 10}, Solid(0xFFFFFFFF), 1);
+    });
+  };
+  ASSERT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  surface.LoseDeviceForTesting();
+  EXPECT_FALSE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  const int before = paints;
+  EXPECT_TRUE(surface.Paint(all, 1, win_d2d::InterfaceFontFamily(), withLayer));
+  EXPECT_EQ(paints, before + 1);
+  fmx::TBitmapData out(10, 10);
+  surface.CopyPixels(out);
+  EXPECT_EQ(At(out, 5, 5).A, 255);
+}
+
 TEST(Direct2DCanvas, OutlineLiesInsideTheEdges) {
   auto pixels = Draw(40, 40, 1, [](fmx::TCanvas& c) { c.StrokeRect({10, 10, 30, 30}, 0xFF000000, 1, 1); });
   EXPECT_EQ(InkBounds(pixels), (TRectF{10, 10, 30, 30}));
@@ -216,6 +242,49 @@ TEST(Direct2DCanvas, TextWrapsAtWordsAndEndsWithAnEllipsisWhenItDoesNotFit) {
   const TRectF ink = InkBounds(pixels);
   EXPECT_FALSE(ink.IsEmpty());
   EXPECT_LE(ink.Right, 81);
+}
+
+// A layer's copy has the pixels that painting gives, and the layer is drawn
+// again only for another version or place.
+TEST(Direct2DCanvas, LayerCopiesGiveThePaintedPixelsAndRedrawOnlyWhenStale) {
+  fmx::TBitmapData photo(37, 23);
+  for (int i = 0; i < photo.Width() * photo.Height(); ++i)
+    photo.Pixels()[i] = 0xFF000000u | std::uint32_t(i * 2654435761u >> 8 & 0xFFFFFF);
+  fmx::TBrush gradient;
+  gradient.Kind = fmx::TBrushKind::Gradient;
+  gradient.Gradient = {0xFF282F3B, 0xFF000000, {0, 0}, {1, 1}};
+  auto scene = [&](fmx::TCanvas& c) {
+    c.FillRect({0, 0, 60, 50}, gradient, 1);
+    c.DrawBitmap(photo, {5, 4, 52, 41}, 0.2f);
+  };
+  for (const float scale : {1.0f, 1.5f}) {
+    for (const fmx::TPointF at : {fmx::TPointF{0, 0}, fmx::TPointF{3, 7}}) {
+      const int w = int(std::ceil(70 * scale)), h = int(std::ceil(64 * scale));
+      const fmx::TBitmapData direct = Draw(w, h, scale, [&](fmx::TCanvas& c) {
+        c.Translate(at.X, at.Y);
+        scene(c);
+      });
+      std::unique_ptr<fmx::TCanvasLayer> layer;
+      int paints = 0;
+      const fmx::TBitmapData layered = Draw(w, h, scale, [&](fmx::TCanvas& c) {
+        c.Translate(at.X, at.Y);
+        for (int i = 0; i < 2; ++i)
+          c.DrawLayer(layer, 1, {0, 0, 60, 50}, [&](fmx::TCanvas& l) {
+            ++paints;
+            scene(l);
+          });
+      });
+      EXPECT_EQ(paints, 1);
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const TRgba a = At(direct, x, y), b = At(layered, x, y);
+          differing += std::abs(a.R - b.R) > 1 || std::abs(a.G - b.G) > 1 || std::abs(a.B - b.B) > 1 ||
+                       std::abs(a.A - b.A) > 1;
+        }
+      EXPECT_EQ(differing, 0) << "scale " << scale << ", at " << at.X << "," << at.Y;
+    }
+  }
 }
 
 TEST(Direct2DCanvas, PngDecoderRejectsWhatIsNoPng) {
