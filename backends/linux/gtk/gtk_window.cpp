@@ -1,5 +1,7 @@
 #include "backends/linux/gtk/gtk_window.h"
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -134,6 +136,7 @@ TGtkWindow::~TGtkWindow() {
   if (rtl::HasMainThread()) {
     if (FPaintCall) rtl::MainThread().Remove(FPaintCall);
     if (FReleaseCall) rtl::MainThread().Remove(FReleaseCall);
+    if (FTrimCall) rtl::MainThread().Remove(FTrimCall);
   }
   g_signal_handlers_disconnect_by_data(FSettings, this);
   g_signal_handlers_disconnect_by_data(FWindow, this);
@@ -207,14 +210,28 @@ void TGtkWindow::Reallocate(int w, int h) {
   if (FStore && Scale() == before && cairo_image_surface_get_width(FStore) == w * FWindowScale &&
       cairo_image_surface_get_height(FStore) == h * FWindowScale)
     return;
+  const bool smaller = FStore && double(w) * h * FWindowScale * FWindowScale <
+                                     double(cairo_image_surface_get_width(FStore)) * cairo_image_surface_get_height(FStore);
   if (FStore) cairo_surface_destroy(FStore);
   FStore = NewStore(w * FWindowScale, h * FWindowScale);
+  if (smaller) ReturnFreedMemorySoon();
   FTiles.Resize(w * FWindowScale, h * FWindowScale);
   FBackingStore.Resize(static_cast<float>(w) / FTextScale, static_cast<float>(h) / FTextScale, Scale());
   rtl::RunGuarded([&] { FHost.ClientResized(FBackingStore.Width(), FBackingStore.Height(), Scale()); });
   // Painted now, inside GTK's layout: this very frame shows the new size.
   FBackingStore.InvalidateAll();
   Flush();
+}
+
+// A window made smaller leaves the larger frame's pixels (its tiles, the
+// layers) freed in the middle of the heap, where the allocator keeps them:
+// once GTK has let go of the last large frame, give those pages back.
+void TGtkWindow::ReturnFreedMemorySoon() {
+  if (FTrimCall) rtl::MainThread().Remove(FTrimCall);
+  FTrimCall = rtl::MainThread().AddOneShot(1000, [this] {
+    FTrimCall = 0;
+    malloc_trim(0);
+  });
 }
 
 // Paints into the window's image surface; GTK's next frame shows the tiles

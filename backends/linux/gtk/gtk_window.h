@@ -62,6 +62,7 @@ private:
   // tells the host, and repaints it whole; nothing when neither changed.
   void Reallocate();
   void Reallocate(int width, int height);
+  void ReturnFreedMemorySoon();
   void Flush();
   void SchedulePaint();
   fmx::TPointF ToLogical(double x, double y) const;
@@ -87,6 +88,7 @@ private:
   fmx::TBackingStore FBackingStore;
   rtl::TLoopSource FPaintCall = 0;
   rtl::TLoopSource FReleaseCall = 0;
+  rtl::TLoopSource FTrimCall = 0;
   int FWindowScale = 1;
   float FTextScale = 1;
   bool FReleaseSize = false;
