@@ -214,16 +214,16 @@ done
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 within() { verdict "$(awk -v r="$1" -v m="$2" 'BEGIN {print (r > 0 && r <= m)}')"; }
+# target TEXT A B MAX: A / B against MAX.
+target() {
+  local r
+  r=$(ratio "$2" "$3")
+  echo "  $1: ${r} × ($(within "$r" "$4"))"
+}
 echo "targets:"
-r=$(ratio "${toggle_ms[veloria,3840]}" "${toggle_ms[stock,3840]}")
-echo "  toggle at 3840 × 2160 within 1.5 × stock: ${r} × ($(within "$r" 1.5))"
-r=$(ratio "${toggle_ms[veloria,3840]}" "${toggle_ms[veloria,401]}")
-echo "  toggle at 3840 × 2160 within 1.5 × ours at 401 × 568: ${r} × ($(within "$r" 1.5))"
-r=$(ratio "${resize_ms[veloria]}" "${resize_ms[stock]}")
-echo "  resize frame at 1920 × 1080 within 2 × stock: ${r} × ($(within "$r" 2))"
-r=$(ratio "${shrink_ms[veloria]}" "${shrink_ms[stock]}")
-echo "  shrink from 8000 × 8000 within 2 × stock: ${r} × ($(within "$r" 2))"
-r=$(ratio "${cpu[veloria,3840]}" "${cpu[veloria,401]}")
-echo "  CPU at 3840 × 2160 within 2 × ours at 401 × 568: ${r} × ($(within "$r" 2))"
-r=$(ratio "${rss[veloria,3840]}" "${rss[reference,3840]}")
-echo "  RSS at 3840 × 2160 within 1.5 × the bare window's: ${r} × ($(within "$r" 1.5))"
+target "toggle at 3840 × 2160 within 1.5 × stock" "${toggle_ms[veloria,3840]}" "${toggle_ms[stock,3840]}" 1.5
+target "toggle at 3840 × 2160 within 1.5 × ours at 401 × 568" "${toggle_ms[veloria,3840]}" "${toggle_ms[veloria,401]}" 1.5
+target "resize frame at 1920 × 1080 within 2 × stock" "${resize_ms[veloria]}" "${resize_ms[stock]}" 2
+target "shrink from 8000 × 8000 within 2 × stock" "${shrink_ms[veloria]}" "${shrink_ms[stock]}" 2
+target "CPU at 3840 × 2160 within 2 × ours at 401 × 568" "${cpu[veloria,3840]}" "${cpu[veloria,401]}" 2
+target "RSS at 3840 × 2160 within 1.5 × the bare window's" "${rss[veloria,3840]}" "${rss[reference,3840]}" 1.5
