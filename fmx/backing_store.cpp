@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "rtl/main_thread.h"
 
@@ -56,12 +57,24 @@ std::vector<TRectF> TBackingStore::Paint(IBackingStoreDevice& device) {
   FInPaint = true;
   FPainting = FDirty.Take();
   FPaintedCount = 0;
-  rtl::RunGuarded([&] {
+  // The first error is reported once the paint has ended: the error dialog
+  // runs a loop of its own, in which this window must be able to paint.
+  std::exception_ptr failure;
+  const auto keep = [&] {
+    if (!failure) failure = std::current_exception();
+  };
+  try {
     device.PaintRects(FPainting, FScale, [&](TCanvas& canvas, const TRectF& rect) {
-      rtl::RunGuarded([&] { FHost.PaintWindow(canvas, rect); });
+      try {
+        FHost.PaintWindow(canvas, rect);
+      } catch (...) {
+        keep();
+      }
       FPaintedCount = std::min(FPaintedCount + 1, FPainting.size());
     });
-  });
+  } catch (...) {
+    keep();
+  }
   for (const TRectF& r : FPainting) {
     FRepaintedArea += static_cast<double>(r.Width()) * r.Height();
     if (FTraceRepaint) std::fprintf(stderr, "veloria-repaint %.1f %.1f %.1f %.1f\n", r.Left, r.Top, r.Width(), r.Height());
@@ -69,7 +82,12 @@ std::vector<TRectF> TBackingStore::Paint(IBackingStoreDevice& device) {
   std::vector<TRectF> painted = std::move(FPainting);
   FPainting.clear();
   FInPaint = false;
-  rtl::RunGuarded([&] { device.Flush(painted); });
+  try {
+    device.Flush(painted);
+  } catch (...) {
+    keep();
+  }
+  if (failure) rtl::RunGuarded([&] { std::rethrow_exception(failure); });
   return painted;
 }
 

@@ -60,8 +60,9 @@ public:
   TRectF DirtyArea() const { return FDirty.Bounds(); }
 
   // Paints what waits through device, then flushes it; returns the
-  // rectangles painted (none while a paint is under way). An error leaving
-  // the host's paint or the device goes to the loop's exception handler.
+  // rectangles painted (none while a paint is under way). The first error
+  // leaving the host's paint or the device goes to the loop's exception
+  // handler once the paint has ended and the rectangles are flushed.
   std::vector<TRectF> Paint(IBackingStoreDevice& device);
   // Logical area painted so far (sum of the painted rectangles).
   double RepaintedArea() const { return FRepaintedArea; }
